@@ -1,0 +1,24 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# kv_server(NAME SOURCES...): an in-process server or plain library loaded by
+# dlopen under its suite name (NAME.so, no "lib" prefix).
+function(kv_server name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_libraries(${name} PRIVATE kvplatform)
+endfunction()
+
+# kv_test(NAME SOURCES... [LIBS lib...]): a GoogleTest program whose cases are
+# registered one by one with CTest. Every test process gets a machine root of
+# its own from kvtest_main, so the cases run in parallel.
+function(kv_test name)
+  if(NOT KV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE kvtest_main kvplatform GTest::gtest ${T_LIBS})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
