@@ -61,6 +61,35 @@ using PBYTE = BYTE*;
 using HANDLE = void*;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
+// Security attributes are accepted and ignored by every creating call.
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// A 64-bit value with its two 32-bit halves (file sizes, performance counters).
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  };  // anonymous, as the suite's code reads li.LowPart (a GNU extension g++ accepts)
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
+using PLARGE_INTEGER = LARGE_INTEGER*;
+
+// A file time: 100-nanosecond intervals since 1601-01-01 UTC, in two halves.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+using LPFILETIME = FILETIME*;
+
 // A window handle: a 32-bit number from the process-wide window table.
 struct HWND__;
 using HWND = HWND__*;
