@@ -12,6 +12,9 @@ HMODULE LoadLibraryW(LPCWSTR name);
 HMODULE LoadLibraryA(LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
 FARPROC GetProcAddress(HMODULE module, LPCSTR symbol);
-// The host path of a loaded module, or of the running program for nullptr.
+// The path of a loaded module, or of the running program for nullptr: its
+// Windows form ("C:\Program Files\Korvale\x.so") inside the machine root's
+// drive C, else its host path. A cut name returns `size` with
+// ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);

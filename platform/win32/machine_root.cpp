@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace kv::win32 {
 
@@ -29,6 +32,49 @@ std::string machineTag() {
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
   return buf;
+}
+
+namespace {
+
+bool usableName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+std::string userName() {
+  if (const char* user = std::getenv("USER"); user && usableName(user)) return user;
+  if (passwd* pw = getpwuid(getuid()); pw && pw->pw_name && usableName(pw->pw_name)) return pw->pw_name;
+  return "user";
+}
+
+bool ensureMachineLayout(std::string* error) {
+  // Remember the last root laid out; a test may remove its drive C, so the
+  // marker folder is checked again on every call (one stat).
+  static std::mutex lock;
+  static std::string laidOut;
+  const std::filesystem::path root = machineRoot();
+  const std::filesystem::path c = root / "drive_c";
+  std::error_code ec;
+  std::lock_guard g(lock);
+  if (laidOut == root.string() && std::filesystem::is_directory(c / "Windows/System32", ec)) return true;
+
+  const std::filesystem::path profile = c / "users" / userName();
+  const std::filesystem::path folders[] = {
+      c / "Windows/System32",     c / "ProgramData",          c / "Program Files",
+      profile / "AppData/Roaming", profile / "AppData/Local", profile / "Documents",
+      profile / "Desktop",        profile / "Temp",           root / "registry",
+      root / "objects",
+  };
+  for (const auto& folder : folders) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec && !std::filesystem::is_directory(folder)) {
+      if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  laidOut = root.string();
+  return true;
 }
 
 }  // namespace kv::win32

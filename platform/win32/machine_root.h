@@ -25,4 +25,16 @@ std::filesystem::path objectsFolder();
 // named objects their own names in /dev/shm.
 std::string machineTag();
 
+// The user of this machine, as the user folders name it: $USER, else the
+// account name, else "user". Never contains a path separator.
+std::string userName();
+
+// Creates the folders every Windows machine has (Windows, System32,
+// ProgramData, Program Files, the user's profile folders, Temp) and the
+// registry and objects folders. On Windows they always exist, so the special
+// folder functions and drive-C paths make sure they do here too. Cheap after
+// the first call for a root. Returns false and says why in `error` when a
+// folder cannot be made.
+bool ensureMachineLayout(std::string* error = nullptr);
+
 }  // namespace kv::win32

@@ -1,0 +1,369 @@
+// Operations on files and folders by name, the temporary file names and the
+// atomic replacement of a file.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/win32/codepage.h"
+#include "platform/win32/error.h"
+#include "platform/win32/files.h"
+#include "platform/win32/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace kv::win32 {
+namespace {
+
+constexpr DWORD kErrorDirectory = 267;  // ERROR_DIRECTORY: "The directory name is invalid."
+
+BOOL fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+BOOL failOn(int err, const fs::path& path) { return fail(fileErrorFromErrno(err, path)); }
+
+std::u16string wide(LPCSTR text) { return text ? toWide(text, CP_ACP) : std::u16string(); }
+
+// Owns a file descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A temporary file beside `target`, removed again unless committed.
+class TempFile {
+ public:
+  explicit TempFile(const fs::path& target) {
+    std::string name = target.filename().string();
+    // Keep the temporary name within NAME_MAX, cut on a UTF-8 boundary.
+    if (name.size() > 200) {
+      size_t cut = 200;
+      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      name.resize(cut);
+    }
+    std::string pattern = (target.parent_path() / ("." + name + ".kvtmp-XXXXXX")).string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ >= 0) path_ = pattern;
+  }
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+  void committed() { path_.clear(); }
+
+ private:
+  int fd_ = -1;
+  fs::path path_;
+};
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The process's file-creation mask, read without changing it (umask(2)
+// cannot be read without setting it, which would race with other threads).
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
+void syncFolder(const fs::path& folder) {
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+// Renames `from` over `to`; with `noReplace` an existing `to` fails (EEXIST).
+int renameFile(const fs::path& from, const fs::path& to, bool noReplace) {
+  if (!noReplace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without RENAME_NOREPLACE: link + unlink is atomic too.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// Copies an open regular file into a temporary file beside `to` and renames
+// it into place. Returns 0 or the errno of the failing step.
+int copyInto(int source, const struct stat& st, const fs::path& to, bool noReplace) {
+  TempFile temp(to);
+  if (temp.fd() < 0) return errno;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(source, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    if (!writeAll(temp.fd(), buffer, static_cast<size_t>(n))) return errno;
+  }
+  ::fchmod(temp.fd(), st.st_mode & 07777);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(temp.fd(), times);
+  if (::fsync(temp.fd()) != 0) return errno;
+  if (int err = renameFile(temp.path(), to, noReplace)) return err;
+  temp.committed();
+  return 0;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const fs::path& file, std::string_view bytes) {
+  fs::path target = file;
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  struct stat old;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && S_ISDIR(old.st_mode)) return fail(ERROR_ACCESS_DENIED);
+
+  TempFile temp(target);
+  if (temp.fd() < 0) return failOn(errno, target);
+  // mkostemp makes the file 0600; give it the old file's mode, or the mode a
+  // plain create would have given.
+  ::fchmod(temp.fd(), existed ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
+  if (!writeAll(temp.fd(), bytes.data(), bytes.size()) || ::fsync(temp.fd()) != 0)
+    return failOn(errno, target);
+  if (::rename(temp.path().c_str(), target.c_str()) != 0) return failOn(errno, target);
+  temp.committed();
+  syncFolder(target.parent_path());
+  return true;
+}
+
+}  // namespace kv::win32
+
+using namespace kv::win32;
+
+BOOL DeleteFileW(LPCWSTR name) {
+  if (!name || !*name) return fail(ERROR_PATH_NOT_FOUND);
+  const fs::path path = hostPath(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return failOn(errno, path);
+  if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  if (::unlink(path.c_str()) != 0) return failOn(errno, path);
+  return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR name) { return DeleteFileW(name ? wide(name).c_str() : nullptr); }
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!from || !*from || !to || !*to) return fail(ERROR_INVALID_PARAMETER);
+  const fs::path source = hostPath(from);
+  fs::path target = hostPath(to);
+  struct stat st;
+  if (::lstat(source.c_str(), &st) != 0) return failOn(errno, source);
+
+  // "a.txt" -> "A.txt" names the same entry: rename it to the new spelling.
+  if (target == source) {
+    std::u16string toText(to);
+    size_t cut = toText.find_last_of(u"\\/");
+    std::u16string last = cut == std::u16string::npos ? toText : toText.substr(cut + 1);
+    if (last.empty()) return TRUE;
+    target = source.parent_path() / fs::path(toUtf8(last));
+    if (target == source) return TRUE;
+    return ::rename(source.c_str(), target.c_str()) == 0 ? TRUE : failOn(errno, target);
+  }
+
+  const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
+  int err = renameFile(source, target, !replace);
+  if (err == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(st.st_mode)) {
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return failOn(errno, source);
+    err = copyInto(in.get(), st, target, !replace);
+    if (err == 0 && ::unlink(source.c_str()) != 0) err = errno;
+  }
+  if (err == 0) {
+    if (flags & MOVEFILE_WRITE_THROUGH) syncFolder(target.parent_path());
+    return TRUE;
+  }
+  if (err == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+  if (err == EISDIR || err == ENOTEMPTY) return fail(ERROR_ACCESS_DENIED);
+  return failOn(err, target);
+}
+
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  if (!from || !to) return fail(ERROR_INVALID_PARAMETER);
+  return MoveFileExW(wide(from).c_str(), wide(to).c_str(), flags);
+}
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, MOVEFILE_COPY_ALLOWED); }
+BOOL MoveFileA(LPCSTR from, LPCSTR to) { return MoveFileExA(from, to, MOVEFILE_COPY_ALLOWED); }
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+  if (!from || !*from || !to || !*to) return fail(ERROR_INVALID_PARAMETER);
+  const fs::path source = hostPath(from);
+  const fs::path target = hostPath(to);
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return failOn(errno, source);
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) return failOn(errno, source);
+  if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  std::error_code ec;
+  if (failIfExists && fs::exists(fs::symlink_status(target, ec))) return fail(ERROR_FILE_EXISTS);
+  if (fs::is_directory(target, ec)) return fail(ERROR_ACCESS_DENIED);
+  int err = copyInto(in.get(), st, target, failIfExists);
+  if (err == 0) return TRUE;
+  if (err == EEXIST) return fail(ERROR_FILE_EXISTS);
+  return failOn(err, target);
+}
+
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+  if (!from || !to) return fail(ERROR_INVALID_PARAMETER);
+  return CopyFileW(wide(from).c_str(), wide(to).c_str(), failIfExists);
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+  if (!path || !*path) return fail(ERROR_PATH_NOT_FOUND);
+  const fs::path folder = hostPath(path);
+  if (::mkdir(folder.c_str(), 0777) == 0) return TRUE;
+  if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+  return failOn(errno, folder);
+}
+
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
+  return CreateDirectoryW(path ? wide(path).c_str() : nullptr, security);
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+  if (!path || !*path) return fail(ERROR_PATH_NOT_FOUND);
+  const fs::path folder = hostPath(path);
+  if (::rmdir(folder.c_str()) == 0) return TRUE;
+  if (errno == ENOTDIR) {
+    // The last component itself is a file (a missing folder on the way is
+    // still ERROR_PATH_NOT_FOUND).
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) == 0) return fail(kErrorDirectory);
+  }
+  return failOn(errno, folder);
+}
+
+BOOL RemoveDirectoryA(LPCSTR path) { return RemoveDirectoryW(path ? wide(path).c_str() : nullptr); }
+
+DWORD GetFileAttributesW(LPCWSTR name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  const fs::path path = hostPath(name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    SetLastError(fileErrorFromErrno(errno, path));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return (st.st_mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+DWORD GetFileAttributesA(LPCSTR name) { return GetFileAttributesW(name ? wide(name).c_str() : nullptr); }
+
+UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR tempFileName) {
+  if (!path || !tempFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::u16string base(path);
+  if (!base.empty() && base.back() != u'\\' && base.back() != u'/') base += u'\\';
+  std::u16string pre = prefix ? std::u16string(prefix).substr(0, 3) : std::u16string();
+  auto nameFor = [&](UINT number) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", number);
+    std::u16string name = base + pre;
+    for (const char* c = hex; *c; ++c) name += static_cast<char16_t>(*c);
+    return name + u".tmp";
+  };
+  auto deliver = [&](const std::u16string& name, UINT number) -> UINT {
+    if (name.size() >= MAX_PATH) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return 0;
+    }
+    std::copy(name.begin(), name.end(), tempFileName);
+    tempFileName[name.size()] = 0;
+    return number;
+  };
+
+  if (unique != 0) {
+    unique &= 0xFFFF;
+    if (unique == 0) unique = 1;  // Windows never forms the number 0
+    return deliver(nameFor(unique), unique);
+  }
+  const fs::path folder = hostPath(path);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    SetLastError(kErrorDirectory);
+    return 0;
+  }
+  std::random_device seed;
+  const UINT start = (seed() % 0xFFFF) + 1;
+  for (UINT i = 0; i < 0xFFFF; ++i) {
+    const UINT number = (start + i - 1) % 0xFFFF + 1;
+    const std::u16string name = nameFor(number);
+    if (name.size() >= MAX_PATH) return deliver(name, number);
+    const fs::path file = hostPath(name);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return deliver(name, number);
+    }
+    if (errno != EEXIST) {
+      SetLastError(fileErrorFromErrno(errno, file));
+      return 0;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}
+
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName) {
+  if (!path || !tempFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  WCHAR name[MAX_PATH];
+  const std::u16string widePrefix = wide(prefix);
+  UINT number = GetTempFileNameW(wide(path).c_str(), prefix ? widePrefix.c_str() : nullptr, unique, name);
+  if (number == 0) return 0;
+  const std::string bytes = toMultiByte(name, CP_ACP);
+  if (bytes.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+  }
+  std::copy(bytes.begin(), bytes.end(), tempFileName);
+  tempFileName[bytes.size()] = 0;
+  return number;
+}
