@@ -18,7 +18,21 @@ function(kv_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE kvtest_main kvplatform GTest::gtest ${T_LIBS})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kv_install(TARGET...): the targets that install/install.sh copies into the
+# machine root's program folder (build/install-files.txt lists their files).
+# Tests, test servers and build-time generators are not installed.
+function(kv_install)
+  set_property(GLOBAL APPEND PROPERTY KV_INSTALL_TARGETS ${ARGN})
+endfunction()
+
+function(kv_write_install_manifest)
+  get_property(targets GLOBAL PROPERTY KV_INSTALL_TARGETS)
+  set(content "")
+  foreach(t ${targets})
+    string(APPEND content "$<TARGET_FILE_NAME:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install-files.txt CONTENT "${content}")
 endfunction()

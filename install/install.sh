@@ -14,17 +14,19 @@ root=$("$kvroot" root)
 progdir=$("$kvroot" path 'C:\Program Files\Korvale')
 mkdir -p "$progdir"
 
-# Programs and in-process servers share one folder, as on Windows.
-shopt -s nullglob
+# Programs and in-process servers share one folder, as on Windows. The build
+# lists what belongs to the suite (tests and test servers stay in the build).
+manifest="$build/install-files.txt"
+[ -f "$manifest" ] || { echo "install: $manifest is missing; build first" >&2; exit 1; }
 installed=()
-for f in "$bin"/*; do
-  [ -f "$f" ] || continue
-  case "$(basename "$f")" in
-    *_test|*_bench) continue ;;
-  esac
-  cp -f "$f" "$progdir/"
-  installed+=("$(basename "$f")")
-done
+while read -r name; do
+  [ -n "$name" ] || continue
+  [ -f "$bin/$name" ] || { echo "install: $bin/$name is missing" >&2; exit 1; }
+  # Copy then rename, so a running program never sees a half-written file.
+  cp -f "$bin/$name" "$progdir/.$name.new"
+  mv -f "$progdir/.$name.new" "$progdir/$name"
+  installed+=("$name")
+done < "$manifest"
 
 echo "install: machine root $root"
 echo "install: ${#installed[@]} files in $progdir"

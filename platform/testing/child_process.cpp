@@ -1,6 +1,7 @@
 #include "platform/testing/child_process.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <signal.h>
 #include <spawn.h>
@@ -47,12 +48,15 @@ int runChild(const std::string& name, const std::vector<std::string>& args) {
 
 std::string sourceDir() {
   const char* s = std::getenv("KV_TEST_SOURCE_DIR");
-  return s ? s : ".";
+  return s ? s : KV_SOURCE_DIR;
 }
 
+// Test programs are built into the folder of the suite's programs.
 std::string binDir() {
   const char* s = std::getenv("KV_BIN_DIR");
-  return s ? s : ".";
+  if (s) return s;
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
 }  // namespace kvtest
