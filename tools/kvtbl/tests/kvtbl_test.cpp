@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "platform/testing/child_process.h"
+#include "platform/win32/special_folders.h"
+#include "shared/dict_table.h"
+#include "shared/user_table.h"
+#include "tools/kvtbl/text_form.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path folderFor(const std::string& name) {
+  auto folder = fs::path(kvtest::machineRoot()) / "kvtbl-tests" / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// The built tool. The programs and the tests share one output folder, so
+// that folder also serves when the test runs without KV_BIN_DIR.
+std::string toolPath() {
+  if (std::getenv("KV_BIN_DIR")) return kvtest::binDir() + "/kvtbl";
+  return (kv::win32::programFolder() / "kvtbl").string();
+}
+
+// Runs kvtbl with its standard output and error in files; the exit code.
+int kvtbl(const std::string& args, const fs::path& out, const fs::path& err) {
+  std::string command = quote(toolPath()) + " " + args + " >" + quote(out.string()) + " 2>" +
+                        quote(err.string());
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Texts that a line-based form could break: separators, escapes, zero units,
+// control characters, pairs and unpaired surrogates, long texts.
+std::u16string trickyText(int i) {
+  switch (i % 12) {
+    case 0: return u"字" + std::u16string(1, static_cast<char16_t>(0x4E00 + i % 20000));
+    case 1: return u"tab\there";
+    case 2: return u"line\nbreak\r\n";
+    case 3: return u"back\\slash \\t not an escape";
+    case 4: return std::u16string(u"zero\0unit", 9);
+    case 5: return u"\U00020000 beyond the plane";
+    case 6: return std::u16string(1, char16_t(0xD800)) + u"lone";
+    case 7: return u"";
+    case 8: return u"\x01\x1F\x7F controls";
+    case 9: return u"\\-";  // the removed mark's spelling, as a plain text
+    case 10: return std::u16string(300 + i % 50, u'長');
+    default: return u"  blanks around  ";
+  }
+}
+
+TEST(KvtblTest, RoundTripsTenThousandRecordsToIdenticalBytes) {
+  auto folder = folderFor("ten-thousand");
+  CUserWordTable table;
+  for (int i = 0; i < 10000; ++i) {
+    std::u16string word = trickyText(i) + u"#" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+    ASSERT_TRUE(table.Append({word, trickyText(i + 5)}));
+  }
+  const fs::path original = folder / "original.tbl";
+  ASSERT_TRUE(table.Save(original.u16string().c_str(), FALSE));
+
+  ASSERT_EQ(kvtbl("dump " + quote(original.string()), folder / "table.txt", folder / "err1"), 0)
+      << readFile(folder / "err1");
+  EXPECT_EQ(readFile(folder / "err1"), "") << "a table the library wrote is in the compact layout";
+  ASSERT_EQ(kvtbl("make " + quote((folder / "table.txt").string()) + " " + quote((folder / "remade.tbl").string()),
+                  folder / "out2", folder / "err2"),
+            0)
+      << readFile(folder / "err2");
+  EXPECT_TRUE(readFile(original) == readFile(folder / "remade.tbl")) << "the bytes differ";
+
+  ASSERT_EQ(kvtbl("dump " + quote((folder / "remade.tbl").string()), folder / "again.txt", folder / "err3"), 0);
+  EXPECT_TRUE(readFile(folder / "table.txt") == readFile(folder / "again.txt"));
+
+  CUserWordTable loaded;
+  ASSERT_TRUE(loaded.Load((folder / "remade.tbl").u16string().c_str()));
+  ASSERT_EQ(loaded.GetCount(), 10000);
+  EXPECT_EQ(loaded.GetField(4, 0), table.GetField(4, 0));
+  EXPECT_EQ(loaded.GetField(6, 0), table.GetField(6, 0));
+}
+
+TEST(KvtblTest, TextFormIsReadable) {
+  auto folder = folderFor("readable");
+  writeFile(folder / "in.txt",
+            "kvtbl-table 1\n"
+            "# a word list\n"
+            "header\tKV-R-USER\n"
+            "fields\t2\n"
+            "records\t2\n"
+            "銀行\tㄧㄣˊ ㄏㄤˊ\n"
+            "a\\tb\t\n");
+  ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " + quote((folder / "t.tbl").string()),
+                  folder / "out", folder / "err"),
+            0)
+      << readFile(folder / "err");
+  CUserWordTable table;
+  ASSERT_TRUE(table.Load((folder / "t.tbl").u16string().c_str()));
+  ASSERT_EQ(table.GetCount(), 2);
+  EXPECT_EQ(table.GetField(0, 0), u"銀行");
+  EXPECT_EQ(table.GetField(0, 1), u"ㄧㄣˊ ㄏㄤˊ");
+  EXPECT_EQ(table.GetField(1, 0), u"a\tb");
+  EXPECT_EQ(table.GetField(1, 1), u"");
+}
+
+// The stored index of a 1.1 dictionary and the header copy of a 1.3 user
+// table come back as they were.
+TEST(KvtblTest, DictionaryExtrasRoundTrip) {
+  struct Dict11 : CDictTable {
+    std::u16string_view GetHeader() const override { return u"KV-R ZuDictTBL 1.1"; }
+    void SetIndex(std::vector<LONG> index) { m_index = std::move(index); }
+  };
+  auto folder = folderFor("extras");
+  auto fill = [](CTableStore& t) {
+    for (int r = 0; r < 4; ++r) {
+      std::vector<std::u16string> texts(10, std::u16string(1, static_cast<char16_t>(u'a' + r)));
+      texts[3] = std::u16string(static_cast<size_t>(4 - r), u'x');
+      std::vector<std::u16string_view> views(texts.begin(), texts.end());
+      t.Append(views);
+    }
+  };
+  Dict11 dict11;
+  fill(dict11);
+  dict11.SetIndex({3, 1, 0, 2});
+  CDictTable dict12;
+  fill(dict12);
+  CUserTBL13 user13;
+  fill(user13);
+  const std::pair<const char*, CTableStore*> tables[] = {{"d11.tbl", &dict11}, {"d12.tbl", &dict12}, {"u13.tbl", &user13}};
+  for (const auto& [name, t] : tables) {
+    const fs::path path = folder / name;
+    ASSERT_TRUE(t->Save(path.u16string().c_str(), FALSE)) << name;
+    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0) << readFile(folder / "err");
+    ASSERT_EQ(kvtbl("make " + quote((folder / "t.txt").string()) + " " + quote((folder / "remade").string()),
+                    folder / "out", folder / "err"),
+              0)
+        << readFile(folder / "err");
+    EXPECT_TRUE(readFile(path) == readFile(folder / "remade")) << name;
+    if (std::string(name) == "d11.tbl") {
+      EXPECT_NE(readFile(folder / "t.txt").find("index\t3 1 0 2\n"), std::string::npos);
+    }
+  }
+}
+
+TEST(KvtblTest, TablesWithoutHeaderGetTheirFieldCountFromTheFile) {
+  auto folder = folderFor("no-header");
+  for (int fields : {2, 10}) {
+    CTableStore* table = nullptr;
+    CTableFile<2> two;
+    CTableFile<10> ten;
+    table = fields == 2 ? static_cast<CTableStore*>(&two) : &ten;
+    std::vector<std::u16string_view> texts(static_cast<size_t>(fields), u"v");
+    table->Append(texts);
+    table->Append(texts);
+    auto path = folder / ("t" + std::to_string(fields));
+    ASSERT_TRUE(table->Save(path.u16string().c_str(), FALSE));
+    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0) << readFile(folder / "err");
+    EXPECT_NE(readFile(folder / "t.txt").find("fields\t" + std::to_string(fields) + "\n"), std::string::npos);
+  }
+}
+
+TEST(KvtblTest, RefusesBadInputWithAMessage) {
+  auto folder = folderFor("bad");
+  const std::string good = "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\tb\n";
+  writeFile(folder / "good.txt", good);
+  ASSERT_EQ(kvtbl("make " + quote((folder / "good.txt").string()) + " " + quote((folder / "good.tbl").string()),
+                  folder / "out", folder / "err"),
+            0);
+  const std::string table = readFile(folder / "good.tbl");
+  writeFile(folder / "truncated.tbl", table.substr(0, table.size() - 3));
+  writeFile(folder / "alien.tbl", "XYZW-not-a-table-at-all-really");
+
+  struct Case {
+    const char* name;
+    std::string text;     // the text given to make, or empty for a dump case
+    std::string dumpArgs;  // the dump arguments when text is empty
+    std::string message;   // part of the error message
+  };
+  const Case cases[] = {
+      {"missing table", "", "missing.tbl", "cannot read"},
+      {"truncated table", "", "truncated.tbl", "truncated or corrupt"},
+      {"unknown header", "", "alien.tbl", "--header"},
+      {"not a text table", "hello\n", "", "kvtbl-table 1"},
+      {"bad escape", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\\q\tb\n", "", "unknown escape"},
+      {"short record", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\nonly\n", "", "expected 2 fields"},
+      {"count mismatch", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t2\na\tb\n", "", "says 2 records"},
+      {"removed mark elsewhere", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\t\\-\n", "", "field 0"},
+      {"bad utf-8", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\n\xC3(\tb\n", "", "UTF-8"},
+      {"index mismatch", "kvtbl-table 1\nheader\tKV-R ZuDictTBL 1.1\nfields\t10\nindex\t0 1\nrecords\t1\n"
+                         "a\tb\tc\td\te\tf\tg\th\ti\tj\n", "", "index has 2 entries"},
+      {"no records line", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\n", "", "\"records\""},
+  };
+  for (const auto& c : cases) {
+    std::string args;
+    if (c.text.empty()) {
+      args = "dump " + quote((folder / c.dumpArgs).string());
+    } else {
+      writeFile(folder / "in.txt", c.text);
+      args = "make " + quote((folder / "in.txt").string()) + " " + quote((folder / "made.tbl").string());
+    }
+    EXPECT_EQ(kvtbl(args, folder / "out", folder / "err"), 1) << c.name;
+    EXPECT_NE(readFile(folder / "err").find(c.message), std::string::npos) << c.name << ": " << readFile(folder / "err");
+    EXPECT_FALSE(fs::exists(folder / "made.tbl")) << c.name;
+  }
+  EXPECT_EQ(kvtbl("", folder / "out", folder / "err"), 2);
+  EXPECT_EQ(kvtbl("frobnicate x", folder / "out", folder / "err"), 2);
+}
+
+TEST(KvtblTest, EscapingRoundTripsAnyUnit) {
+  std::u16string all;
+  for (char32_t c = 0; c < 0x10000; c += 7) all += static_cast<char16_t>(c);
+  all += u"\\\t\n\r";
+  all += std::u16string(1, char16_t(0xDC00)) + std::u16string(1, char16_t(0xD83D)) + u"\U0001F600";
+  std::string escaped = kvtbl::escapeText(all);
+  EXPECT_EQ(escaped.find('\t'), std::string::npos);
+  EXPECT_EQ(escaped.find('\n'), std::string::npos);
+  std::u16string back;
+  std::string error;
+  ASSERT_TRUE(kvtbl::unescapeText(escaped, back, error)) << error;
+  EXPECT_TRUE(back == all);
+}
+
+}  // namespace
