@@ -2,9 +2,12 @@
 
 # kv_server(NAME SOURCES...): an in-process server or plain library loaded by
 # dlopen under its suite name (NAME.so, no "lib" prefix).
+# Only the entry points marked for export are visible, so that a server's
+# object count and templates stay its own and it can really be unloaded.
 function(kv_server name)
   add_library(${name} SHARED ${ARGN})
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  set_target_properties(${name} PROPERTIES PREFIX ""
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE kvplatform)
 endfunction()
 
