@@ -33,6 +33,7 @@ endfunction()
 
 function(kv_write_install_manifest)
   get_property(targets GLOBAL PROPERTY KV_INSTALL_TARGETS)
+  list(REMOVE_DUPLICATES targets)
   set(content "")
   foreach(t ${targets})
     string(APPEND content "$<TARGET_FILE_NAME:${t}>\n")
