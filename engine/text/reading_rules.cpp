@@ -1,0 +1,271 @@
+// The character and word passes of the reading rules.
+#include "engine/text/reading_rules.h"
+
+#include <algorithm>
+
+#include "engine/text/chinese_codes.h"
+#include "engine/text/chinese_dictionary.h"
+#include "engine/text/reading_rules_piece.h"
+
+namespace {
+
+// Characters (mostly simplified forms) read one way wherever they stand.
+constexpr SpecialReading kFixedReadings[] = {
+    {0xA449, 2, 407},  // 儿 ㄦˊ
+    {0xA653, 4, 216},  // 吁 ㄩˋ
+    {0xA6B5, 2, 213},  // 朴 ㄆㄨˊ
+    {0xA6E4, 2, 375},  // 虫 ㄔㄨㄥˊ
+    {0xA7A5, 4, 323},  // 坏 ㄏㄨㄞˋ
+    {0xA7FE, 4, 157},  // 杠 ㄍㄤˋ
+    {0xBDED, 4, 183},  // 踫 ㄆㄥˋ
+    {0xC944, 3, 151},  // 厂 ㄔㄤˇ
+    {0xC972, 2, 290},  // 宁 ㄋㄧㄥˊ
+    {0xC9AC, 1, 250},  // 优 ㄧㄡ
+    {0xC9E2, 4, 116},  // 忏 ㄔㄢˋ
+    {0xCAA4, 4, 363},  // 吨 ㄉㄨㄣˋ
+    {0xCAF0, 3, 82},   // 扰 ㄖㄠˇ
+    {0xCC64, 3, 291},  // 岭 ㄌㄧㄥˇ
+    {0xCCB0, 2, 265},  // 怜 ㄌㄧㄢˊ
+    {0xCCDB, 4, 104},  // 构 ㄍㄡˋ
+    {0xCD46, 4, 290},  // 泞 ㄋㄧㄥˋ
+    {0xCDAC, 1, 149},  // 肮 ㄤ
+    {0xCDCA, 3, 187},  // 虮 ㄐㄧˇ
+    {0xCFA1, 2, 228},  // 洁 ㄐㄧㄝˊ
+    {0xD3B5, 3, 259},  // 茧 ㄐㄧㄢˇ
+    {0xD3C9, 2, 120},  // 蚕 ㄘㄢˊ
+    {0xD3CC, 2, 88},   // 蚝 ㄏㄠˊ
+    {0xD3EC, 4, 3},    // 适 ㄕˋ
+    {0xD4B8, 2, 183},  // 堋 ㄆㄥˊ
+    {0xD67D, 3, 278},  // 痒 ㄧㄤˇ
+    {0xD6C3, 2, 193},  // 离 ㄌㄧˊ
+    {0xDB43, 4, 261},  // 羡 ㄒㄧㄢˋ
+    {0xE044, 4, 199},  // 触 ㄔㄨˋ
+    {0xE3DC, 4, 21},   // 蜡 ㄌㄚˋ
+};
+constexpr int kFixedReadingCount = static_cast<int>(std::size(kFixedReadings));
+
+struct CharacterRuleCodes {
+  WORD me = Big5CodeOf(u'么');
+  CodeSet beforeMe{u"什那怎甚這恁"};
+  WORD pu = Big5CodeOf(u'仆');
+  CodeSet puAfter{u"前屢顛"};
+  CodeSet puBefore{u"倒比"};
+  WORD hua = Big5CodeOf(u'划');
+  CodeSet huaPairs{u"不來起來獨木"};  // three pairs of following characters
+  CodeSet huaBefore{u"手水划舟拳酒船算槳龍"};
+  WORD gan = Big5CodeOf(u'杆');
+  CodeSet ganPair{u"面棍"};
+  CodeSet ganBefore{u"菌秤"};
+  CodeSet ganAfter{u"光杠筆槍"};
+  WORD zheng = Big5CodeOf(u'症');
+  WORD jie = Big5CodeOf(u'結');
+  WORD pi = Big5CodeOf(u'辟');
+  CodeSet piBefore{u"田地門室建除筑新謠蹊"};
+  CodeSet piAfter{u"大另別透開精增墾獨"};
+  WORD sheng = Big5CodeOf(u'胜');
+  WORD tai = Big5CodeOf(u'太');
+  WORD ju = Big5CodeOf(u'据');
+  WORD jieBeforeJu = Big5CodeOf(u'拮');
+  WORD shan = Big5CodeOf(u'膻');
+  WORD zhong = Big5CodeOf(u'中');
+};
+
+struct WordRuleCodes {
+  WORD jiao = Big5CodeOf(u'角');
+  CodeSet thirdTone{u"亞場"};
+  WORD ye = Big5CodeOf(u'液');
+  WORD ai = Big5CodeOf(u'癌');
+  CodeSet particles{u"呀哇耶哩唉哪嗯"};
+  WORD ge = Big5CodeOf(u'個');
+  CodeSet countsBeforeGe{u"一二三四五六七八九十零兩百千萬億兆半每"};
+  WORD de = Big5CodeOf(u'得');
+  WORD le = Big5CodeOf(u'了');
+  CodeSet beforeDei{u"也才可就"};
+  WORD hai = Big5CodeOf(u'還');
+  WORD wei = Big5CodeOf(u'為');
+  WORD tu = Big5CodeOf(u'圖');
+  WORD di = Big5CodeOf(u'地');
+  CodeSet doubled{u"狗鳥"};
+};
+
+// Syllables of the particles, in the order of WordRuleCodes::particles:
+// ˙ㄧㄚ ˙ㄨㄚ ˙ㄧㄝ ˙ㄌㄧ ˙ㄞ ˙ㄋㄚ ˙ㄣ.
+constexpr WORD kParticleSyllables[] = {222, 295, 227, 193, 47, 20, 133};
+
+// ㄧ of 液 (the syllable only), ㄞ of 癌, ㄐㄧㄠ of 角.
+constexpr WORD kYeSyllable = 186, kAiSyllable = 47, kJiaoSyllable = 240;
+constexpr WORD kMeSyllable = 411, kPiSyllable = 195, kShengSyllable = 170;
+constexpr WORD kDanSyllable = 125, kShanSyllable = 117;
+constexpr WORD kDeSyllable = 43, kDeiSyllable = 71, kHaiSyllable = 56, kDiSyllable = 190;
+
+bool InSet(int value, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), value) != set.end(); }
+
+}  // namespace
+
+void ApplyCharacterRules(CTextUnitStore& store, int first, int last) {
+  RulePiece piece(store, first, last);
+  if (piece.Empty()) return;
+  static const CharacterRuleCodes c;
+
+  for (int i = piece.first; i <= piece.last; ++i) {
+    const int row = FindSpecialReading(piece.Code(i), kFixedReadings, kFixedReadingCount);
+    if (row >= 0) piece.Set(i, kFixedReadings[row].syllable, kFixedReadings[row].tone);
+  }
+
+  for (int i = piece.first; i <= piece.last; ++i) {
+    const WORD code = piece.Code(i);
+    const WORD before = piece.Code(i - 1);
+    const WORD next = piece.Code(i + 1);
+    const WORD afterNext = piece.Code(i + 2);
+    if (code == c.me) {
+      if (c.beforeMe.Contains(before)) piece.Set(i, kMeSyllable, 5);
+    } else if (code == c.pu) {
+      if (c.puAfter.Contains(before)) continue;
+      if (c.puBefore.Contains(next)) {
+        ++i;
+        continue;
+      }
+      piece.SetTone(i, 2);
+    } else if (code == c.hua) {
+      bool pair = false;
+      for (std::size_t k = 0; k + 1 < c.huaPairs.size(); k += 2) {
+        pair = pair || (next != 0 && next == c.huaPairs[k] && afterNext == c.huaPairs[k + 1]);
+      }
+      if (pair) {
+        i += 2;
+      } else if (c.huaBefore.Contains(next)) {
+        ++i;
+      } else {
+        piece.SetTone(i, 4);
+      }
+    } else if (code == c.gan) {
+      if (next != 0 && next == c.ganPair[0] && afterNext == c.ganPair[1]) {
+        piece.SetTone(i, 3);
+        i += 2;
+      } else if (c.ganBefore.Contains(next)) {
+        piece.SetTone(i, 3);
+        ++i;
+      } else if (c.ganAfter.Contains(before)) {
+        piece.SetTone(i, 3);
+      }
+    } else if (code == c.zheng) {
+      if (next != 0 && next == c.jie) {
+        piece.SetTone(i, 1);
+        ++i;
+      }
+    } else if (code == c.pi) {
+      if (c.piBefore.Contains(next)) {
+        piece.Set(i, kPiSyllable, 4);
+        ++i;
+      } else if (c.piAfter.Contains(before)) {
+        piece.Set(i, kPiSyllable, 4);
+      }
+    } else if (code == c.sheng) {
+      if (next != 0 && next == c.tai) {
+        piece.Set(i, kShengSyllable, 1);
+        ++i;
+      } else {
+        piece.Set(i, kShengSyllable, 4);
+      }
+    } else if (code == c.ju) {
+      if (before != c.jieBeforeJu) piece.SetTone(i, 4);
+    } else if (code == c.shan) {
+      if (next != 0 && next == c.zhong) {
+        piece.Set(i, kDanSyllable, 4);
+        ++i;
+      } else {
+        piece.Set(i, kShanSyllable, 1);
+      }
+    }
+  }
+}
+
+void ApplyWordRules(CTextUnitStore& store, int first, int last) {
+  RulePiece piece(store, first, last);
+  if (piece.Empty()) return;
+  static const WordRuleCodes c;
+  auto& u = piece.units;
+
+  // 高 / 高興 / 興 is the reduplicated word 高高興興.
+  for (int i = piece.first + 1; i <= piece.last - 2;) {
+    const bool shape = u[i - 1].wordLength == 1 && u[i].wordLength == 2 && u[i].positionInWord == 1 &&
+                       u[i + 2].wordLength == 1;
+    const bool doubled = u[i - 1].code == u[i].code && u[i + 2].code == u[i + 1].code &&
+                         u[i].code != kPlaceholderCode && u[i + 1].code != kPlaceholderCode;
+    if (!shape || !doubled) {
+      ++i;
+      continue;
+    }
+    piece.Set(i - 1, u[i].syllableIndex, u[i].tone);
+    piece.Set(i + 2, u[i + 1].syllableIndex, u[i + 1].tone);
+    const BYTE level = u[i].breakLevel;
+    MarkPieceWord(u, i - 1, 4, level);
+    i += 4;
+  }
+
+  for (int i = piece.first; i <= piece.last; ++i) {
+    const WORD code = u[i].code;
+    if (code == c.jiao) {
+      piece.Set(i, kJiaoSyllable, 3);
+    } else if (c.thirdTone.Contains(code)) {
+      piece.SetTone(i, 3);
+    } else if (code == c.ye) {
+      u[i].syllableIndex = kYeSyllable;
+    } else if (code == c.ai) {
+      u[i].syllableIndex = kAiSyllable;
+    }
+  }
+
+  // Sentence particles at the end of a word are neutral.
+  for (int i = piece.first; i <= piece.last; ++i) {
+    if (u[i].wordLength != 1 && u[i].positionInWord != u[i].wordLength) continue;
+    for (std::size_t k = 0; k < c.particles.size(); ++k) {
+      if (u[i].code == c.particles[k]) piece.Set(i, kParticleSyllables[k], 5);
+    }
+  }
+
+  for (int i = piece.first; i < piece.last; ++i) {
+    if (u[i + 1].code == c.ge && c.countsBeforeGe.Contains(u[i].code)) piece.SetTone(i + 1, 5);
+  }
+
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.de) continue;
+    const TextUnit& before = u[i - 1];
+    if (u[i].wordLength == 1 &&
+        (c.beforeDei.Contains(before.code) || (before.code == c.hai && before.syllableIndex == kHaiSyllable))) {
+      piece.Set(i, kDeiSyllable, 3);
+    }
+    if (piece.Has(i + 1) && u[i + 1].code == c.le) {
+      if (u[i + 1].wordLength == 1) {
+        piece.Set(i, kDeSyllable, 2);
+      } else if (u[i + 1].positionInWord == 1) {
+        piece.Set(i, kDeiSyllable, 3);
+      }
+    }
+  }
+
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.wei || u[i].wordLength != 1) continue;
+    if (InSet(u[i - 1].breakLevel, {26, 32, 33}) || i == piece.last || u[i - 1].code == c.tu) piece.SetTone(i, 2);
+  }
+
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.di) continue;
+    if (i - piece.first >= 2 && u[i - 2].code == u[i - 1].code) piece.Set(i, kDiSyllable, 5);
+    if (u[i].wordLength == 1) {
+      const int level = u[i - 1].breakLevel;
+      if (InSet(level, {5, 8, 9}) || (level >= 30 && level <= 44)) {
+        piece.Set(i, kDiSyllable, 5);
+      } else {
+        piece.SetTone(i, 4);
+      }
+    }
+  }
+
+  for (int i = piece.first; i < piece.last; ++i) {
+    if (c.doubled.Contains(u[i].code) && u[i + 1].code == u[i].code) {
+      piece.SetTone(i, 3);
+      piece.SetTone(i + 1, 2);
+    }
+  }
+}
