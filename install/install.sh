@@ -28,5 +28,11 @@ while read -r name; do
   installed+=("$name")
 done < "$manifest"
 
+# In-process servers register their classes from their installed place.
+while read -r name; do
+  [ -n "$name" ] || continue
+  "$progdir/kvregsvr" "$progdir/$name" >/dev/null
+done < "$build/install-servers.txt"
+
 echo "install: machine root $root"
 echo "install: ${#installed[@]} files in $progdir"
