@@ -1,0 +1,57 @@
+#include "engine/text/pos_model.h"
+
+#include <cmath>
+
+#include "engine/text/data_bytes.h"
+
+bool PosModel::Read(std::span<const BYTE> file, std::string* problem) {
+  Clear();
+  if (file.size() < kPosModelSize) {
+    if (problem) *problem = "shorter than the 19,600 bytes of a part-of-speech model";
+    return false;
+  }
+  std::array<double, kPosTagCount> start{};
+  std::array<double, kPosTagCount * kPosTagCount> transition{};
+  const BYTE* p = file.data();
+  for (double& v : start) {
+    v = GetLeDouble(p);
+    p += 8;
+  }
+  for (double& v : transition) {
+    v = GetLeDouble(p);
+    p += 8;
+  }
+  // A NaN would defeat every comparison of the path search.
+  for (double v : start) {
+    if (!std::isfinite(v)) {
+      if (problem) *problem = "a start score is not a finite number";
+      return false;
+    }
+  }
+  for (double v : transition) {
+    if (!std::isfinite(v)) {
+      if (problem) *problem = "a transition score is not a finite number";
+      return false;
+    }
+  }
+  for (double& v : start) v *= kPosScale;
+  for (double& v : transition) v *= kPosScale;
+  start_ = start;
+  transition_ = transition;
+  return true;
+}
+
+void PosModel::Clear() {
+  start_.fill(0);
+  transition_.fill(0);
+}
+
+double PosModel::Start(int tag) const {
+  if (tag < 0 || tag >= kPosTagCount) return 0;
+  return start_[tag];
+}
+
+double PosModel::Transition(int previous, int current) const {
+  if (previous < 0 || previous >= kPosTagCount || current < 0 || current >= kPosTagCount) return 0;
+  return transition_[previous * kPosTagCount + current];
+}
