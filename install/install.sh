@@ -28,6 +28,64 @@ while read -r name; do
   installed+=("$name")
 done < "$manifest"
 
+# The engine's Chinese data (syllable table, dictionary, part-of-speech
+# model), built from libchewing's phrases into the build's data cache; built
+# again only when the builder or its input changed.
+chewing=/usr/share/libchewing
+builder="$bin/build_engine_data"
+[ -x "$builder" ] || { echo "install: $builder is missing; build first" >&2; exit 1; }
+for f in index_tree.dat dictionary.dat; do
+  [ -f "$chewing/$f" ] || { echo "install: $chewing/$f is missing (package libchewing3-data)" >&2; exit 1; }
+done
+cache="$build/data"
+engine_files=(mSyllableInfo.dat mDic.dat mPOS_PROB.dat)
+key=$( { sha256sum "$builder"; stat -c '%n %s %Y' "$chewing/index_tree.dat" "$chewing/dictionary.dat"; } | sha256sum)
+stale=0
+[ "$(cat "$cache/engine_data.key" 2>/dev/null)" = "$key" ] || stale=1
+for f in "${engine_files[@]}"; do [ -f "$cache/$f" ] || stale=1; done
+if [ "$stale" = 1 ]; then
+  rm -rf "$cache/engine_data.new"
+  "$builder" --chewing "$chewing" --out "$cache/engine_data.new"
+  for f in "${engine_files[@]}"; do mv -f "$cache/engine_data.new/$f" "$cache/$f"; done
+  rm -rf "$cache/engine_data.new"
+  echo "$key" > "$cache/engine_data.key"
+fi
+ttsdir=$("$kvroot" path 'C:\Program Files\Korvale\TTS')
+mkdir -p "$ttsdir"
+# An unchanged file is left alone: running engines share their copy of it
+# for as long as it is the same file.
+for f in "${engine_files[@]}"; do
+  cmp -s "$cache/$f" "$ttsdir/$f" && continue
+  cp -f "$cache/$f" "$ttsdir/.$f.new"
+  mv -f "$ttsdir/.$f.new" "$ttsdir/$f"
+done
+echo "install: engine data in $ttsdir"
+
+# The engine's English lexicon and alphabet, from Festival's CMU dictionary
+# (package festlex-cmu) and our own overrides; cached like the data above.
+cmu=/usr/share/festival/dicts/cmu
+lexbuilder="$bin/build_english_lexicon"
+overrides="$(dirname "$0")/builders/english_lexicon/overrides.scm"
+[ -x "$lexbuilder" ] || { echo "install: $lexbuilder is missing; build first" >&2; exit 1; }
+for f in cmudict-0.4.out cmulex.scm; do
+  [ -f "$cmu/$f" ] || { echo "install: $cmu/$f is missing (package festlex-cmu)" >&2; exit 1; }
+done
+english_files=(mEnglishLexicon.dat mEnglishAlphabet.dat)
+key=$( { sha256sum "$lexbuilder" "$overrides"; stat -c '%n %s %Y' "$cmu/cmudict-0.4.out" "$cmu/cmulex.scm"; } | sha256sum)
+stale=0
+[ "$(cat "$cache/english_lexicon.key" 2>/dev/null)" = "$key" ] || stale=1
+for f in "${english_files[@]}"; do [ -f "$cache/$f" ] || stale=1; done
+if [ "$stale" = 1 ]; then
+  "$lexbuilder" --dictionary "$cmu/cmudict-0.4.out" --addenda "$cmu/cmulex.scm" --overrides "$overrides" --out "$cache"
+  echo "$key" > "$cache/english_lexicon.key"
+fi
+for f in "${english_files[@]}"; do
+  cmp -s "$cache/$f" "$ttsdir/$f" && continue
+  cp -f "$cache/$f" "$ttsdir/.$f.new"
+  mv -f "$ttsdir/.$f.new" "$ttsdir/$f"
+done
+echo "install: English lexicon in $ttsdir"
+
 # In-process servers register their classes from their installed place.
 while read -r name; do
   [ -n "$name" ] || continue

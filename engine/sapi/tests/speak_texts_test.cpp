@@ -1,0 +1,125 @@
+// Whole requests through Speak: long texts without punctuation, emoji and
+// control characters are spoken once and in order; runs longer than a
+// chunk's byte-sized counts come in several chunks; a dump request writes
+// the units instead of audio.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/sapi/fragment_state.h"
+#include "engine/sapi/phonetic_dump.h"
+#include "engine/sapi/tests/engine_support.h"
+#include "engine/sapi/tts_engine.h"
+#include "platform/win32/paths.h"
+
+namespace {
+
+using enginetest::kUnitBytes;
+using kv::sapi::ScriptedSite;
+
+// The stand-in's audio for one unit.
+ULONGLONG AudioOf(const TextUnit& u) {
+  if (u.type == kUnitBookmark) return 0;
+  if (u.type == kUnitSilence) return static_cast<ULONGLONG>(u.silenceLength) * 32;
+  if (!u.doubleByte && u.code == kPauseCode) return 320;
+  return kUnitBytes;
+}
+
+class SpeakTextsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(enginetest::LoadEngine(loaded));
+    SetPitchInfoName("", CTTSEngObj::UserFolder());
+  }
+  HRESULT Speak(std::u16string_view markup, ScriptedSite& site) {
+    return kv::sapi::speakWithSite(loaded.engine.get(), markup, SPF_IS_XML, site);
+  }
+
+  enginetest::LoadedEngine loaded;
+};
+
+TEST_F(SpeakTextsTest, LongAndStrangeTextsAreSpokenOnceInOrder) {
+  std::u16string hanzi;
+  const std::u16string cycle = u"天地玄黃宇宙洪荒日月盈昃辰宿列張";
+  for (int i = 0; i < 10000; ++i) hanzi += cycle[static_cast<std::size_t>(i) % cycle.size()];
+  std::u16string strange;
+  for (int i = 0; i < 500; ++i) strange += u"你😀好\x01\x07\x1b a😀b\uFFFF\xD800 ";
+  strange += u"。";
+  const std::u16string letters(10000, u'q');
+
+  for (const std::u16string* text : std::vector<const std::u16string*>{&hanzi, &strange, &letters}) {
+    loaded.log->sentences.clear();
+    loaded.engine->SetFrontEnd(std::make_unique<enginetest::RecordingFrontEnd>(loaded.log));
+    ScriptedSite site;
+    ASSERT_EQ(kv::sapi::speakWithSite(loaded.engine.get(), *text, SPF_IS_NOT_XML, site), S_OK);
+
+    const auto boundaries = site.eventsOf(SPEI_SENTENCE_BOUNDARY);
+    ASSERT_EQ(boundaries.size(), loaded.log->sentences.size());
+    ASSERT_GT(boundaries.size(), 1u);
+    ULONGLONG audio = 0;
+    std::int32_t lastPosition = -1;
+    for (std::size_t s = 0; s < boundaries.size(); ++s) {
+      // Each sentence starts where the audio of the ones before it ends,
+      // after every unit of the ones before it.
+      EXPECT_EQ(boundaries[s].audioOffset, audio) << s;
+      EXPECT_GT(static_cast<std::int32_t>(boundaries[s].lParam), lastPosition) << s;
+      for (const TextUnit& u : loaded.log->sentences[s]) {
+        EXPECT_GE(u.textPosition, lastPosition) << s;
+        EXPECT_LT(u.textPosition, static_cast<std::int32_t>(text->size())) << s;
+        lastPosition = std::max(lastPosition, u.textPosition);
+        audio += AudioOf(u);
+      }
+    }
+    EXPECT_EQ(site.bytesWritten(), audio);
+  }
+}
+
+TEST_F(SpeakTextsTest, LongRunsComeInChunksOfAtMost255Units) {
+  loaded.engine->SetFrontEnd(std::make_unique<enginetest::PassThroughFrontEnd>(loaded.log));
+  // A part of speech reads the whole fragment as one sentence.
+  std::u16string markup = u"<partofsp part=\"noun\">";
+  for (int i = 0; i < 600; ++i) markup += u"天";
+  markup += u"</partofsp>";
+  ScriptedSite site;
+  ASSERT_EQ(Speak(markup, site), S_OK);
+  ASSERT_EQ(loaded.log->sentences.size(), 1u);
+  ASSERT_EQ(loaded.log->sentences[0].size(), 600u);
+  std::vector<size_t> writes;
+  for (const auto& w : site.writes()) writes.push_back(w.size());
+  EXPECT_EQ(writes, (std::vector<size_t>{255 * kUnitBytes, 255 * kUnitBytes, 90 * kUnitBytes}));
+  const auto phonemes = site.eventsOf(SPEI_PHONEME);
+  ASSERT_EQ(phonemes.size(), 600u);
+  for (std::size_t i = 0; i < phonemes.size(); ++i) {
+    EXPECT_EQ(phonemes[i].audioOffset, i * kUnitBytes) << i;
+    const WPARAM next = i + 1 < phonemes.size() ? 4 : 0;
+    EXPECT_EQ(phonemes[i].wParam & 0xFFFF, next) << i;
+  }
+  EXPECT_EQ(site.eventsOf(SPEI_VISEME).size(), 600u);
+}
+
+TEST_F(SpeakTextsTest, DumpRequestWritesUnitsInsteadOfAudio) {
+  loaded.engine->SetFrontEnd(std::make_unique<enginetest::PassThroughFrontEnd>(loaded.log));
+  const std::string folder = CTTSEngObj::UserFolder();
+  std::filesystem::create_directories(kv::win32::hostPathA(folder));
+  std::ofstream(kv::win32::hostPathA(folder + "\\" + kDumpRequestName), std::ios::binary) << "1 dump.dat";
+
+  ScriptedSite site;
+  ASSERT_EQ(Speak(u"<pron sym=\"a1 a2\">xy</pron>。<pron sym=\"a3\">z</pron>", site), S_OK);
+  EXPECT_EQ(site.bytesWritten(), 0u);
+  for (const auto& e : site.events()) EXPECT_EQ(e.id, SPEI_SENTENCE_BOUNDARY);
+  EXPECT_EQ(site.eventsOf(SPEI_SENTENCE_BOUNDARY).size(), 2u);
+
+  std::ifstream in(kv::win32::hostPathA(folder + "\\dump.dat"), std::ios::binary);
+  const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(dump.size(), 4u + 3 * 8);
+  auto le16 = [&](std::size_t at) { return static_cast<int>(static_cast<unsigned char>(dump[at]) | static_cast<unsigned char>(dump[at + 1]) << 8); };
+  EXPECT_EQ(le16(0), 3);
+  EXPECT_EQ(le16(4 + 6), 1015);
+  EXPECT_EQ(le16(4 + 8 + 6), 2015);
+  EXPECT_EQ(le16(4 + 16 + 6), 3015);
+}
+
+}  // namespace

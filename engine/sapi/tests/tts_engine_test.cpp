@@ -1,0 +1,263 @@
+// The engine object: its token and voice, its format, and how Speak ends:
+// failures come back as HRESULTs, aborts and skips as the site asks.
+#include "engine/sapi/tts_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "engine/sapi/fragment_state.h"
+#include "engine/sapi/phone_code.h"
+#include "engine/sapi/tests/engine_support.h"
+#include "platform/com/task_mem.h"
+
+namespace {
+
+using enginetest::kUnitBytes;
+using kv::com::ComPtr;
+using kv::sapi::ScriptedSite;
+using kv::sapi::SiteScript;
+
+HRESULT SpeakFragments(CTTSEngObj* engine, const SPVTEXTFRAG* head, ScriptedSite& site) {
+  const WAVEFORMATEX format;
+  return engine->Speak(0, SPDFID_WaveFormatEx, &format, head, site.site());
+}
+
+class TtsEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(enginetest::LoadEngine(loaded));
+    SetPitchInfoName("", CTTSEngObj::UserFolder());
+    PassThrough();
+  }
+  void PassThrough(int failAt = -1, int emptyAt = -1) {
+    loaded.engine->SetFrontEnd(std::make_unique<enginetest::PassThroughFrontEnd>(loaded.log, failAt, emptyAt));
+  }
+  HRESULT Speak(std::u16string_view markup, ScriptedSite& site) {
+    return kv::sapi::speakWithSite(loaded.engine.get(), markup, SPF_IS_XML, site);
+  }
+
+  enginetest::LoadedEngine loaded;
+};
+
+TEST_F(TtsEngineTest, SecondTokenIsRefusedAndTheFirstKept) {
+  ComPtr<ISpObjectToken> other;
+  ASSERT_EQ(enginetest::VoiceToken(other), S_OK);
+  EXPECT_EQ(loaded.engine->SetObjectToken(other.get()), SPERR_ALREADY_INITIALIZED);
+  EXPECT_EQ(static_cast<uint32_t>(SPERR_ALREADY_INITIALIZED), 0x80045002u);
+  ComPtr<ISpObjectToken> kept;
+  ASSERT_EQ(loaded.engine->GetObjectToken(kept.put()), S_OK);
+  EXPECT_EQ(kept.get(), loaded.token.get());
+  EXPECT_EQ(loaded.engine->GetObjectToken(nullptr), E_POINTER);
+  // The first voice still speaks.
+  ScriptedSite site;
+  EXPECT_EQ(Speak(u"ab", site), S_OK);
+  EXPECT_GT(site.bytesWritten(), 0u);
+}
+
+TEST_F(TtsEngineTest, TokensThatNameNoVoiceAreRefused) {
+  struct Case {
+    const char* what;
+    std::u16string voiceData;
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"no VoiceData", u"", E_FAIL},
+      {"no folder", u"Alice", E_FAIL},
+      {"missing folder", u"C:\\Program Files\\Korvale\\Nowhere\\Alice", E_FAIL},
+      {"too long", u"C:\\" + std::u16string(300, u'x') + u"\\Alice", E_FAIL},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(enginetest::InstallVoice(c.voiceData), S_OK);
+    ComPtr<ISpObjectToken> token;
+    ASSERT_EQ(enginetest::VoiceToken(token), S_OK);
+    CTTSEngObj* made = nullptr;
+    ASSERT_EQ(CTTSEngObj::createObject(&made), S_OK);
+    auto engine = ComPtr<CTTSEngObj>::attach(made);
+    EXPECT_EQ(engine->SetObjectToken(token.get()), c.result) << c.what;
+    ScriptedSite site;
+    EXPECT_EQ(kv::sapi::speakWithSite(engine.get(), u"ab", SPF_IS_XML, site), E_FAIL) << c.what;
+    EXPECT_TRUE(site.events().empty()) << c.what;
+  }
+  CTTSEngObj* made = nullptr;
+  ASSERT_EQ(CTTSEngObj::createObject(&made), S_OK);
+  auto fresh = ComPtr<CTTSEngObj>::attach(made);
+  EXPECT_EQ(fresh->SetObjectToken(nullptr), E_INVALIDARG);
+  ComPtr<ISpObjectToken> none;
+  EXPECT_EQ(fresh->GetObjectToken(none.put()), S_FALSE);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(TtsEngineTest, OutputIsAlways16kHz16BitMono) {
+  WAVEFORMATEX eightBit;
+  eightBit.nSamplesPerSec = 8000;
+  eightBit.wBitsPerSample = 8;
+  WAVEFORMATEX stereo;
+  stereo.nChannels = 2;
+  stereo.nSamplesPerSec = 44100;
+  const WAVEFORMATEX* targets[] = {nullptr, &eightBit, &stereo};
+  for (const WAVEFORMATEX* target : targets) {
+    GUID id = GUID_NULL;
+    WAVEFORMATEX* format = nullptr;
+    ASSERT_EQ(loaded.engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &id, &format), S_OK);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(id, SPDFID_WaveFormatEx);
+    EXPECT_EQ(format->wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(format->nChannels, 1);
+    EXPECT_EQ(format->nSamplesPerSec, 16000u);
+    EXPECT_EQ(format->nAvgBytesPerSec, 32000u);
+    EXPECT_EQ(format->nBlockAlign, 2);
+    EXPECT_EQ(format->wBitsPerSample, 16);
+    EXPECT_EQ(format->cbSize, 0);
+    CoTaskMemFree(format);
+  }
+  GUID id;
+  EXPECT_EQ(loaded.engine->GetOutputFormat(nullptr, nullptr, &id, nullptr), E_POINTER);
+}
+
+TEST_F(TtsEngineTest, BadArgumentsAndEmptyRequests) {
+  ScriptedSite site;
+  SPVTEXTFRAG fragment;
+  fragment.pTextStart = u"ab";
+  fragment.ulTextLen = 2;
+  const WAVEFORMATEX format;
+  EXPECT_EQ(loaded.engine->Speak(0, SPDFID_WaveFormatEx, &format, &fragment, nullptr), E_INVALIDARG);
+  EXPECT_EQ(loaded.engine->Speak(0, SPDFID_WaveFormatEx, &format, nullptr, site.site()), E_INVALIDARG);
+  // A request that holds nothing to say fails, after no event.
+  for (const char16_t* text : {u"", u"\x01\x02", u"   "}) {
+    SPVTEXTFRAG only;
+    only.pTextStart = text;
+    only.ulTextLen = static_cast<ULONG>(std::u16string_view(text).size());
+    ScriptedSite empty;
+    EXPECT_EQ(SpeakFragments(loaded.engine.get(), &only, empty), E_FAIL);
+    EXPECT_TRUE(empty.events().empty());
+    EXPECT_EQ(empty.bytesWritten(), 0u);
+  }
+  // Without a format the output is 16-bit all the same.
+  EXPECT_EQ(loaded.engine->Speak(0, SPDFID_WaveFormatEx, nullptr, &fragment, site.site()), S_OK);
+  EXPECT_EQ(site.bytesWritten(), 2 * kUnitBytes);
+}
+
+TEST_F(TtsEngineTest, FailuresEndTheRequestWithTheirError) {
+  struct Case {
+    const char* what;
+    const char16_t* markup;
+    int failAt;   // front end fails at this sentence
+    HRESULT result;
+    std::vector<LPARAM> sentences;  // positions of the sentence events
+  };
+  const Case cases[] = {
+      {"front end", u"一。二。三。", 1, E_FAIL, {0}},
+      {"front end first", u"一。二。", 0, E_FAIL, {}},
+      {"fine", u"一。二。三。", -1, S_OK, {0, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    loaded.log->sentences.clear();
+    PassThrough(c.failAt);
+    ScriptedSite site;
+    EXPECT_EQ(Speak(c.markup, site), c.result) << c.what;
+    std::vector<LPARAM> positions;
+    for (const auto& e : site.eventsOf(SPEI_SENTENCE_BOUNDARY)) positions.push_back(e.lParam);
+    EXPECT_EQ(positions, c.sentences) << c.what;
+  }
+}
+
+TEST_F(TtsEngineTest, RefusedPronunciationFailsTheRequest) {
+  PassThrough();
+  // 你好。 then a pronunciation whose second syllable has no tone.
+  std::vector<SPPHONEID> ids = {15, 10, 15, 0};
+  ids.shrink_to_fit();
+  const std::u16string text = u"你好。x再見";
+  SPVTEXTFRAG first;
+  first.pTextStart = text.c_str();
+  first.ulTextLen = 3;
+  SPVTEXTFRAG pron;
+  pron.State.eAction = SPVA_Pronounce;
+  pron.State.pPhoneIds = ids.data();
+  pron.pTextStart = text.c_str() + 3;
+  pron.ulTextLen = 1;
+  pron.ulTextSrcOffset = 3;
+  SPVTEXTFRAG rest;
+  rest.pTextStart = text.c_str() + 4;
+  rest.ulTextLen = 2;
+  rest.ulTextSrcOffset = 4;
+  first.pNext = &pron;
+  pron.pNext = &rest;
+  ScriptedSite site;
+  EXPECT_EQ(SpeakFragments(loaded.engine.get(), &first, site), E_FAIL);
+  const auto sentences = site.eventsOf(SPEI_SENTENCE_BOUNDARY);
+  ASSERT_EQ(sentences.size(), 1u);
+  EXPECT_EQ(sentences[0].lParam, 0);
+  EXPECT_EQ(site.bytesWritten(), 3 * kUnitBytes);
+}
+
+TEST_F(TtsEngineTest, SentenceReadAsNothingIsPassedOver) {
+  PassThrough(-1, 0);
+  ScriptedSite site;
+  EXPECT_EQ(Speak(u"一。二。", site), S_OK);
+  const auto sentences = site.eventsOf(SPEI_SENTENCE_BOUNDARY);
+  ASSERT_EQ(sentences.size(), 1u);
+  EXPECT_EQ(sentences[0].lParam, 2);
+  EXPECT_EQ(sentences[0].audioOffset, 0u);
+}
+
+TEST_F(TtsEngineTest, SiteFailuresComeBack) {
+  SiteScript script;
+  script.failWrite = 1;
+  script.failWriteResult = E_ACCESSDENIED;
+  ScriptedSite site(script);
+  EXPECT_EQ(Speak(u"ab cd。ef。", site), E_ACCESSDENIED);
+  EXPECT_EQ(site.writes().size(), 2u);
+  EXPECT_EQ(site.eventsOf(SPEI_SENTENCE_BOUNDARY).size(), 1u);
+}
+
+TEST_F(TtsEngineTest, AbortsAndSkips) {
+  struct Case {
+    const char* what;
+    std::optional<size_t> abortAfter;
+    std::optional<LONG> skip;
+    HRESULT result;
+    size_t writes;
+    size_t sentences;
+  };
+  // "ab cd。ef。": chunks ab, pause, cd, 。 | ef, 。
+  const Case cases[] = {
+      {"nothing asked", {}, {}, S_OK, 6, 2},
+      {"abort before", 0, {}, S_OK, 0, 0},
+      {"abort in a sentence", 1, {}, E_FAIL, 1, 1},
+      {"skip", {}, 2, S_OK, 6, 2},
+  };
+  for (const Case& c : cases) {
+    SiteScript script;
+    script.abortAfterWrites = c.abortAfter;
+    if (c.skip) script.changes.push_back({1, {}, {}, c.skip});
+    ScriptedSite site(script);
+    EXPECT_EQ(Speak(u"ab cd。ef。", site), c.result) << c.what;
+    EXPECT_EQ(site.writes().size(), c.writes) << c.what;
+    EXPECT_EQ(site.eventsOf(SPEI_SENTENCE_BOUNDARY).size(), c.sentences) << c.what;
+    if (c.skip) {
+      EXPECT_EQ(site.skipsCompleted(), std::vector<LONG>{0}) << c.what;
+    }
+  }
+}
+
+TEST_F(TtsEngineTest, PhoneCodesOfUnits) {
+  CUtterance utterance(nullptr, false);
+  UnitAttributes block{};
+  bool ended = false;
+  std::int32_t syllables[] = {SyllableIndexOfCode(15)};
+  std::int32_t tones[] = {3};
+  ASSERT_TRUE(utterance.AddPronouncedUnits(syllables, tones, 0, 1, block, 1, &ended));
+  std::int32_t position = 0;
+  bool advance = false;
+  ASSERT_TRUE(utterance.AddText(u"a，", &position, 2, 1, block, &ended, &advance));
+  EXPECT_EQ(CTTSEngObj::PhoneCodeOfUnit(&utterance, 0), 3015);
+  EXPECT_EQ(CTTSEngObj::PhoneCodeOfUnit(&utterance, 1), 10001);
+  EXPECT_EQ(CTTSEngObj::PhoneCodeOfUnit(&utterance, 2), 4);
+  EXPECT_EQ(CTTSEngObj::PhoneCodeOfUnit(&utterance, 3), 0);
+  EXPECT_EQ(CTTSEngObj::PhoneCodeOfUnit(&utterance, -1), 0);
+  EXPECT_EQ(CTTSEngObj::PhoneCodeOfUnit(nullptr, 0), 0);
+}
+
+}  // namespace

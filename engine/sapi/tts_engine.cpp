@@ -1,0 +1,212 @@
+// The engine object: token and voice loading, the output format and the
+// sentence loop of Speak. The chunk loop is in tts_engine_chunks.cpp.
+#include "engine/sapi/tts_engine.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/sapi/phone_code.h"
+#include "engine/sapi/phonetic_dump.h"
+#include "engine/sapi/tts_events.h"
+#include "engine/text/utterance.h"
+#include "platform/com/task_mem.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/special_folders.h"
+
+namespace {
+
+// The ANSI copy of the voice-data path is held in 256 bytes.
+constexpr std::size_t kVoicePathLimit = 255;
+
+// Frees a task-memory string on every way out.
+struct TaskString {
+  LPWSTR text = nullptr;
+  ~TaskString() { CoTaskMemFree(text); }
+};
+
+// Hands an utterance back to its manager on every way out of Speak.
+class UtteranceLease {
+ public:
+  UtteranceLease(CVoiceManager& manager, CUtterance* utterance) : manager_(manager), utterance_(utterance) {}
+  ~UtteranceLease() {
+    if (utterance_) manager_.ReleaseUtterance(utterance_);
+  }
+  UtteranceLease(const UtteranceLease&) = delete;
+  UtteranceLease& operator=(const UtteranceLease&) = delete;
+
+ private:
+  CVoiceManager& manager_;
+  CUtterance* utterance_;
+};
+
+}  // namespace
+
+HRESULT CTTSEngObj::FinalConstruct() {
+  volume_ = 100;
+  rate_ = 0;
+  try {
+    frontEnd_ = MakeDefaultFrontEnd();
+    chunks_ = MakeDefaultChunkSource();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+void CTTSEngObj::FinalRelease() {
+  voice_ = nullptr;
+  voiceManager_.FreeAll();
+}
+
+HRESULT CTTSEngObj::SetObjectToken(ISpObjectToken* token) {
+  if (!token) return E_INVALIDARG;
+  if (token_) return SPERR_ALREADY_INITIALIZED;
+  token_ = kv::com::ComPtr<ISpObjectToken>(token);
+  try {
+    return LoadVoice(kVoiceDataValue);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    std::fprintf(stderr, "vspk_eng: the voice could not be loaded\n");
+    return E_FAIL;
+  }
+}
+
+HRESULT CTTSEngObj::GetObjectToken(ISpObjectToken** token) {
+  if (!token) return E_POINTER;
+  token_.copyTo(token);
+  return token_ ? S_OK : S_FALSE;
+}
+
+HRESULT CTTSEngObj::LoadVoice(const char16_t* valueName) {
+  if (!token_) return E_FAIL;
+  TaskString value;
+  if (FAILED(token_->GetStringValue(valueName, &value.text)) || !value.text) return E_FAIL;
+  const std::string path = kv::win32::toMultiByte(value.text);
+  if (path.size() > kVoicePathLimit) {
+    // A cut path would name another file.
+    std::fprintf(stderr, "vspk_eng: the voice data path is longer than %zu bytes\n", kVoicePathLimit);
+    return E_FAIL;
+  }
+  const std::size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) {
+    std::fprintf(stderr, "vspk_eng: the voice data path \"%s\" names no folder\n", path.c_str());
+    return E_FAIL;
+  }
+  const std::string folder = path.substr(0, slash);
+
+  BYTE variant = 0;
+  kv::com::ComPtr<ISpDataKey> attributes;
+  DWORD internal = 0;
+  if (SUCCEEDED(token_->OpenKey(u"Attributes", attributes.put())) && attributes &&
+      SUCCEEDED(attributes->GetDWORD(kVoiceVariantValue, &internal)) && internal >= 1 && internal <= 256) {
+    variant = static_cast<BYTE>(internal - 1);
+  }
+  voice_ = voiceManager_.CreateVoiceInstance(folder, path, folder, variant);
+  if (!voice_) {
+    std::fprintf(stderr, "vspk_eng: the voice at \"%s\" could not be loaded\n", path.c_str());
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CTTSEngObj::GetOutputFormat(const GUID*, const WAVEFORMATEX*, GUID* outFormatId, WAVEFORMATEX** outFormat) {
+  if (!outFormatId || !outFormat) return E_POINTER;
+  *outFormat = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
+  if (!*outFormat) return E_OUTOFMEMORY;
+  WAVEFORMATEX format;
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = 1;
+  format.nSamplesPerSec = kStandInRate;
+  format.nAvgBytesPerSec = kStandInRate * 2;
+  format.nBlockAlign = 2;
+  format.wBitsPerSample = 16;
+  format.cbSize = 0;
+  **outFormat = format;
+  *outFormatId = SPDFID_WaveFormatEx;
+  return S_OK;
+}
+
+WORD CTTSEngObj::PhoneCodeOfUnit(const CUtterance* utterance, int index) {
+  if (!utterance || !utterance->Store()) return 0;
+  return ::PhoneCodeOfUnit(*utterance->Store(), index);
+}
+
+std::string CTTSEngObj::UserFolder() {
+  char folder[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    return "C:\\ProgramData\\Korvale";
+  return std::string(folder) + "\\Korvale";
+}
+
+HRESULT CTTSEngObj::Speak(DWORD, REFGUID, const WAVEFORMATEX* format, const SPVTEXTFRAG* fragments,
+                          ISpTTSEngineSite* site) {
+  // Nothing may escape into SAPI's thread.
+  try {
+    return SpeakRequest(format, fragments, site);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    std::fprintf(stderr, "vspk_eng: Speak failed unexpectedly\n");
+    return E_FAIL;
+  }
+}
+
+HRESULT CTTSEngObj::SpeakRequest(const WAVEFORMATEX* format, const SPVTEXTFRAG* fragments, ISpTTSEngineSite* site) {
+  const std::string userFolder = UserFolder();
+  CPhoneticDump dump;  // finishes an armed dump on every way out
+  dump.OpenRequest(userFolder);
+  if (!site || !fragments) return E_INVALIDARG;
+
+  audioOffset_ = 0;
+  walker_.Start(fragments);
+  const bool eightBit = format && format->wBitsPerSample == 8;
+  CUtterance* utterance = voice_ ? voiceManager_.CreateUtterance(voice_, eightBit) : nullptr;
+  if (!utterance) return E_FAIL;
+  UtteranceLease lease(voiceManager_, utterance);
+
+  HRESULT hr = SpeakSentences(*utterance, site, dump, userFolder);
+  if (hr == S_FALSE) hr = S_OK;
+  if (dump.IsActive()) dump.Finish();
+  return hr;
+}
+
+HRESULT CTTSEngObj::SpeakSentences(CUtterance& utterance, ISpTTSEngineSite* site, CPhoneticDump& dump,
+                                   const std::string& userFolder) {
+  bool spoke = false;
+  for (;;) {
+    const DWORD actions = site->GetActions();
+    if (actions & SPVES_ABORT) return S_OK;
+    if (actions & SPVES_SKIP) {
+      // Skips are acknowledged, and nothing is skipped.
+      SPVSKIPTYPE type{};
+      LONG items = 0;
+      HRESULT hr = site->GetSkipInfo(&type, &items);
+      if (SUCCEEDED(hr)) hr = site->CompleteSkip(0);
+      if (FAILED(hr)) return hr;
+    }
+
+    const HRESULT walked = walker_.ParseTextFragments(utterance, userFolder);
+    if (FAILED(walked)) return walked;
+    // The end of the request; one that held nothing to say at all fails.
+    if (walked == S_FALSE) return spoke ? S_OK : E_FAIL;
+    if (!frontEnd_ || !frontEnd_->RunFrontEnd(utterance, userFolder)) {
+      std::fprintf(stderr, "vspk_eng: a sentence could not be prepared; the request ends there\n");
+      return E_FAIL;
+    }
+    if (site->GetActions() & SPVES_ABORT) return S_OK;
+    // A sentence the front end read as nothing (an invalid date, say) is
+    // passed over.
+    if (utterance.Count() == 0) continue;
+
+    HRESULT hr = SendSentenceBoundary(site, audioOffset_, utterance);
+    if (FAILED(hr)) return hr;
+    spoke = true;
+    if (dump.IsActive()) {
+      if (utterance.Store()) dump.WriteSentence(*utterance.Store());
+    } else {
+      hr = SpeakChunks(&utterance, site);
+      if (FAILED(hr)) return hr;
+    }
+  }
+}
