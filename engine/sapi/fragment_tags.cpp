@@ -116,12 +116,12 @@ std::string EnclosedText(std::u16string_view text, std::int32_t* firstIndex) {
   return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool SameTagText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return Lower(x) == Lower(y);
          });
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+bool TagTextStartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTagText(text.substr(0, prefix.size()), prefix);
 }

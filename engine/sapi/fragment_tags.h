@@ -34,5 +34,6 @@ std::string ClosingName(std::u16string_view text);
 // character in `text` (0 when it is empty).
 std::string EnclosedText(std::u16string_view text, std::int32_t* firstIndex);
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// Tag names and values compare ignoring ASCII case.
+bool SameTagText(std::string_view a, std::string_view b);
+bool TagTextStartsWith(std::string_view text, std::string_view prefix);

@@ -64,9 +64,9 @@ constexpr NumberTag kNumberTags[] = {
 
 const NumberTag* FindNumberTag(const ScannedTag& tag, const std::string& closing) {
   for (const NumberTag& row : kNumberTags) {
-    if (EqualsNoCase(tag.name, row.eNumName)) return &row;
-    if (EqualsNoCase(tag.name, "eContext ID") && EqualsNoCase(tag.value, row.contextValue) &&
-        EqualsNoCase(closing, "eContext"))
+    if (SameTagText(tag.name, row.eNumName)) return &row;
+    if (SameTagText(tag.name, "eContext ID") && SameTagText(tag.value, row.contextValue) &&
+        SameTagText(closing, "eContext"))
       return &row;
   }
   return nullptr;
@@ -287,7 +287,7 @@ bool CFragmentWalker::ApplyTag(CUtterance& utterance, const UnitAttributes& bloc
       next->pNext->State.eAction == SPVA_ParseUnknownTag) {
     const std::u16string_view endText = TextOf(*next->pNext);
     const std::string name = ClosingName(endText);
-    if (ScanTag(endText, 0).endTag && !name.empty() && StartsWithNoCase(tag.name, name)) {
+    if (ScanTag(endText, 0).endTag && !name.empty() && TagTextStartsWith(tag.name, name)) {
       closingFragment = next->pNext;
       closing = name;
       std::int32_t first = 0;
@@ -298,7 +298,7 @@ bool CFragmentWalker::ApplyTag(CUtterance& utterance, const UnitAttributes& bloc
 
   bool ended = false;
   bool ok = true;
-  if (EqualsNoCase(tag.name, "ePron sym") && (closing.empty() || EqualsNoCase(closing, "ePron"))) {
+  if (SameTagText(tag.name, "ePron sym") && (closing.empty() || SameTagText(closing, "ePron"))) {
     if (!enclosed.empty() || !tag.value.empty())
       ok = utterance.AddPronouncedWord(Widen(enclosed), Widen(tag.value), enclosedPosition, block, &ended, 0);
   } else if (const NumberTag* number = FindNumberTag(tag, closing)) {
@@ -308,9 +308,9 @@ bool CFragmentWalker::ApplyTag(CUtterance& utterance, const UnitAttributes& bloc
     if (!written.empty())
       ok = utterance.AddPronouncedWord(Widen(written), u"", position, block, &ended,
                                        ContextCodeFromName(number->readerContext));
-  } else if (EqualsNoCase(tag.name, "PitchInfo filename") && closing.empty()) {
+  } else if (SameTagText(tag.name, "PitchInfo filename") && closing.empty()) {
     SetPitchInfoName(tag.value, userFolder);
-  } else if (closingFragment && StartsWithNoCase(closing, tag.name)) {
+  } else if (closingFragment && TagTextStartsWith(closing, tag.name)) {
     // An element the engine does not know: its content is walked as text
     // (sentence by sentence) and its end tag is then passed over.
     return true;
