@@ -9,9 +9,13 @@ BUILD     ?= build
 ifeq ($(CI),true)
 TESTBUILD ?= build-san
 TESTFLAGS := -DKV_SANITIZE=ON
+# The sanitizer build installs into a machine root of its own, so it never
+# replaces the user's installed suite.
+TESTROOT  := KV_WINROOT=$(abspath $(TESTBUILD))/root
 else
 TESTBUILD ?= $(BUILD)
 TESTFLAGS :=
+TESTROOT  :=
 endif
 CMAKEFLAGS ?=
 
@@ -39,7 +43,7 @@ test-build: deps
 	cmake --build $(TESTBUILD) -j $(JOBS)
 
 test: test-build
-	bash install/install.sh $(TESTBUILD)
+	$(TESTROOT) bash install/install.sh $(TESTBUILD)
 	cd $(TESTBUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
 bench: build
