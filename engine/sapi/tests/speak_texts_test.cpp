@@ -123,3 +123,62 @@ TEST_F(SpeakTextsTest, DumpRequestWritesUnitsInsteadOfAudio) {
 }
 
 }  // namespace
+
+namespace {
+
+// Speaks `markup` with the engine's own front end after writing `request`
+// as the dump request; returns the dump file's bytes ("" when none).
+class SpeakDumpTest : public SpeakTextsTest {
+ protected:
+  std::string SpeakWithRequest(const std::string& request, std::u16string_view markup, ScriptedSite& site) {
+    const std::string folder = CTTSEngObj::UserFolder();
+    std::filesystem::create_directories(kv::win32::hostPathA(folder));
+    std::filesystem::remove(kv::win32::hostPathA(folder + "\\dump.dat"));
+    std::ofstream(kv::win32::hostPathA(folder + "\\" + kDumpRequestName), std::ios::binary) << request;
+    EXPECT_EQ(Speak(markup, site), S_OK);
+    std::ifstream in(kv::win32::hostPathA(folder + "\\dump.dat"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static int Le16(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+  }
+};
+
+TEST_F(SpeakDumpTest, ModeOneDumpsTheSyllablesOfChineseText) {
+  ScriptedSite site;
+  const std::string dump = SpeakWithRequest("1 dump.dat", u"銀行，", site);
+  EXPECT_EQ(site.bytesWritten(), 0u);
+  ASSERT_GE(dump.size(), 4u + 2 * 8);
+  ASSERT_EQ(Le16(dump, 0), 2);
+  for (int i = 0; i < 2; ++i) {
+    const int code = Le16(dump, 4 + 8 * i + 6);
+    EXPECT_GE(code, 1015) << i;
+    EXPECT_LE(code, 5431) << i;
+  }
+}
+
+TEST_F(SpeakDumpTest, ModeOneDumpsNumbers) {
+  ScriptedSite site;
+  const std::string dump = SpeakWithRequest("1 dump.dat", u"65537", site);
+  EXPECT_EQ(site.bytesWritten(), 0u);
+  ASSERT_GE(dump.size(), 4u);
+  EXPECT_GT(Le16(dump, 0), 0);
+}
+
+TEST_F(SpeakDumpTest, UnsafeDumpNamesAreRefusedAndTheTextSpoken) {
+  for (const char* request : {"1 ../dump.dat", "1 sub\\dump.dat", "1 C:dump.dat"}) {
+    ScriptedSite site;
+    EXPECT_TRUE(SpeakWithRequest(request, u"銀行", site).empty()) << request;
+    EXPECT_GT(site.bytesWritten(), 0u) << request;
+  }
+}
+
+TEST_F(SpeakDumpTest, AMissingUserFolderSpeaksNormally) {
+  std::error_code ec;
+  std::filesystem::remove_all(kv::win32::hostPathA(CTTSEngObj::UserFolder()), ec);
+  ScriptedSite site;
+  EXPECT_EQ(Speak(u"銀行", site), S_OK);
+  EXPECT_GT(site.bytesWritten(), 0u);
+}
+
+}  // namespace
