@@ -174,7 +174,7 @@ void formatText(std::u16string& out, const Spec& spec, Args& args) {
   emit(out, spec, {}, body, false);
 }
 
-// Reads one conversion specification after '%'; `i` ends past it.
+// Reads one conversion (flags, width, precision, length, type) after '%'; `i` ends past it.
 Spec parseSpec(const char16_t* fmt, std::size_t& i, Args& args) {
   Spec spec;
   for (;; ++i) {
