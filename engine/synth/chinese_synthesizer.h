@@ -1,26 +1,45 @@
-// STAND-IN until the synthesis work replaces this file: the Mandarin
-// synthesizer of a voice instance, only as far as the voice manager needs
-// it (creation and loading of the voice's model folder CHN).
+// The Mandarin synthesizer of a voice instance: the HSMM engine over the
+// voice's model folder CHN, with the syllable-to-phone table S2P.dat that
+// its label builder reads. Turns a run of analysed Chinese text units into
+// samples and the timings of the chunk's events.
 #pragma once
 
 #include <string>
 
+#include "engine/synth/chinese_labels.h"
+#include "engine/synth/hsmm_engine.h"
 #include "platform/win32/types.h"
 
-class CChineseSynthesizer {
+class CSynthChunk;
+class CTextUnitStore;
+
+class CChineseSynthesizer : public virtual CHsmmEngine {
  public:
-  CChineseSynthesizer() = default;
-  virtual ~CChineseSynthesizer() = default;
+  CChineseSynthesizer();
+  ~CChineseSynthesizer() override = default;
   CChineseSynthesizer(const CChineseSynthesizer&) = delete;
   CChineseSynthesizer& operator=(const CChineseSynthesizer&) = delete;
 
-  // Loads the models of <voice data path>/CHN (`folder` in the ANSI code
-  // page). The stand-in checks only that the model folder exists.
+  // Loads <folder>/CHN (`folder` in the ANSI code page): S2P.dat, mp.bin,
+  // then the models. False with a message when any of them is missing or
+  // refused; the synthesizer then stays unloaded.
   bool LoadS2P(const std::string& folder, BYTE variant);
-  bool IsLoaded() const { return loaded_; }
-  BYTE Variant() const { return variant_; }
+  BYTE Variant() const { return VoiceVariant(); }
+
+  // Synthesises units [first, first + count) of `store` into the chunk's
+  // buffer (grown when too small) with label, syllable and unit timings;
+  // `*samples` is how many. False when unloaded or generation fails.
+  bool SynthesizeChunk(const CTextUnitStore& store, int first, int count, int* samples, CSynthChunk& chunk);
+
+  const SyllablePhoneTable& SyllablePhoneTableForTest() const { return phones_; }
+  WORD PhoneEntryCount() const { return phoneEntries_; }
 
  private:
-  bool loaded_ = false;
-  BYTE variant_ = 0;
+  SyllablePhoneTable phones_{};
+  WORD phoneEntries_ = 0;
 };
+
+// Copies generated samples into the chunk as 16-bit little-endian PCM,
+// first growing its buffer to twice the samples plus `slackBytes` when it
+// is too small. False, nothing copied, when memory cannot be had.
+bool StoreChunkSamples(const std::vector<SHORT>& samples, std::size_t slackBytes, CSynthChunk& chunk);

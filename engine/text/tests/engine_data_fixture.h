@@ -9,6 +9,7 @@
 
 #include "engine/text/dictionary_writer.h"
 #include "engine/text/lexicon_writer.h"
+#include "engine/synth/tests/small_voice.h"
 #include "engine/text/syllable_table.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
@@ -120,10 +121,11 @@ inline void MakeDataFolder() {
 // two-letter alphabet) and the voice's model folders; returns false (with a
 // message) when a writer refuses.
 inline bool WriteDataFolder(const DictionaryContents& contents, std::string* error) {
-  std::error_code ec;
   MakeDataFolder();
-  std::filesystem::create_directories(kv::win32::hostPathA(kVoicePath + "\\CHN"), ec);
-  std::filesystem::create_directories(kv::win32::hostPathA(kVoicePath + "\\ENGW"), ec);
+  if (!synthtest::WriteSmallVoiceFolder(kv::win32::hostPathA(kVoicePath))) {
+    if (error) *error = "cannot write the voice's model folders";
+    return false;
+  }
   std::vector<double> start;
   std::vector<double> transitions;
   SamplePosScores(start, transitions);
