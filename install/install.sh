@@ -86,11 +86,22 @@ for f in "${english_files[@]}"; do
 done
 echo "install: English lexicon in $ttsdir"
 
+# The voice models, built into the same cache: the Mandarin model from
+# espeak-ng renderings, the English one converted from festvox-us-slt-hts.
+# Each script rebuilds only when its inputs changed.
+here=$(dirname "$0")
+for step in chn_voice.sh engw_voice.sh; do
+  [ -f "$here/$step" ] && bash "$here/$step" "$build"
+done
+
 # In-process servers register their classes from their installed place.
 while read -r name; do
   [ -n "$name" ] || continue
   "$progdir/kvregsvr" "$progdir/$name" >/dev/null
 done < "$build/install-servers.txt"
+
+# Voice folders and their tokens, once the engine is registered.
+[ -f "$here/voices.sh" ] && bash "$here/voices.sh" "$build"
 
 echo "install: machine root $root"
 echo "install: ${#installed[@]} files in $progdir"

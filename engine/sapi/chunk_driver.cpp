@@ -45,6 +45,30 @@ int MeasureRun(const CTextUnitStore& store, int first, bool* hasSyllable) {
   return n;
 }
 
+char Lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+// The units of the English word whose first unit is `first`. A word the
+// word pass found in the text keeps one unit per written character, its
+// first unit carrying the word; a word that came whole (a pronounced word, a
+// word of a number reading) is its one unit, though its written form is
+// longer, and the units after it are words of their own.
+int WordUnits(const CTextUnitStore& store, int first) {
+  const TextUnit& head = *store.At(first);
+  const int written = static_cast<int>(strnlen(head.writtenWord, sizeof head.writtenWord));
+  if (written == 0 || head.code > 0x7F || Lower(head.code) != Lower(static_cast<unsigned char>(head.writtenWord[0])))
+    return 1;
+  int n = 1;
+  while (n < written && n < kMaxChunkUnits && first + n < store.Count()) {
+    const TextUnit& u = *store.At(first + n);
+    if (u.type != kUnitText || u.doubleByte || u.wordGroup != 0 || u.writtenWord[0] != '\0' || u.code > 0x7F ||
+        Lower(u.code) != Lower(static_cast<unsigned char>(head.writtenWord[n]))) {
+      break;
+    }
+    ++n;
+  }
+  return n;
+}
+
 class CChunkDriver final : public IChunkSource {
  public:
   bool SynthesizeNextChunk(CUtterance& utterance, int chunkIndex, CTextUnitCursor& cursor, CSynthChunk& chunk,
@@ -121,8 +145,7 @@ class CChunkDriver final : public IChunkSource {
     std::vector<LabelRecord> labels;
     if (unit.wordGroup == 0) {
       labels = english.BuildWordLabels(store, chunkIndex, unit.spokenWord);
-      const int written = static_cast<int>(strnlen(unit.writtenWord, sizeof unit.writtenWord));
-      *unitsUsed = std::clamp(written, 1, std::min(kMaxChunkUnits, store.Count() - chunkIndex));
+      *unitsUsed = WordUnits(store, chunkIndex);
       english.SynthesizeLabels(labels, &samples, chunk);
       return samples;
     }

@@ -1,10 +1,9 @@
 // The chunk producer as the Speak loop sees it: asked again and again for
 // the audio that starts at a unit of the prepared sentence, it answers a
 // CSynthChunk (samples, their length, the timings the events are made
-// from) and how many units the chunk covers. The engine object owns one;
-// until the chunk driver with the real synthesizers takes its place, the
-// stand-in below answers a short tone per unit with exact timings, so that
-// audio and every kind of event flow end to end.
+// from) and how many units the chunk covers. The engine object owns one:
+// the chunk driver over the voice's synthesizers (chunk_driver.h); tests
+// may put in their own.
 #pragma once
 
 #include <cstddef>
@@ -95,13 +94,8 @@ class IChunkSource {
                                    CSynthChunk& chunk, int* unitsUsed) = 0;
 };
 
-// Sample rate of the stand-in's output.
-constexpr DWORD kStandInRate = 16000;
-// Length of the stand-in's tone for one unit.
-constexpr DWORD kStandInUnitMs = 30;
+// The engine's output: 16 kHz, 16-bit mono PCM, whatever the client asks.
+constexpr DWORD kEngineOutputRate = 16000;
 
-// The stand-in producer: a run of text units of one kind (Chinese or
-// English, at most kMaxChunkUnits) is one chunk with a short tone per unit
-// and exact unit, label and syllable timings; a pause is 10 ms of silence,
-// a silence unit its length (in pieces of at most two seconds).
+// The producer a new engine object speaks with: the chunk driver.
 std::unique_ptr<IChunkSource> MakeDefaultChunkSource();

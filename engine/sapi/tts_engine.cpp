@@ -117,8 +117,8 @@ HRESULT CTTSEngObj::GetOutputFormat(const GUID*, const WAVEFORMATEX*, GUID* outF
   WAVEFORMATEX format;
   format.wFormatTag = WAVE_FORMAT_PCM;
   format.nChannels = 1;
-  format.nSamplesPerSec = kStandInRate;
-  format.nAvgBytesPerSec = kStandInRate * 2;
+  format.nSamplesPerSec = kEngineOutputRate;
+  format.nAvgBytesPerSec = kEngineOutputRate * 2;
   format.nBlockAlign = 2;
   format.wBitsPerSample = 16;
   format.cbSize = 0;

@@ -57,7 +57,8 @@ class KV_COM_HIDDEN CTTSEngObj final : public kv::com::ComObject<CTTSEngObj, ISp
   // The engine's user folder: <common application data>\Korvale (ANSI).
   static std::string UserFolder();
 
-  // Seams for the front end and the chunk producer (tests, later stages).
+  // The front end and the chunk producer; tests wrap them to record what
+  // they made.
   void SetFrontEnd(std::unique_ptr<IFrontEnd> frontEnd) { frontEnd_ = std::move(frontEnd); }
   void SetChunkSource(std::unique_ptr<IChunkSource> chunks) { chunks_ = std::move(chunks); }
 

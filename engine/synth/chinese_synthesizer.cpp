@@ -20,8 +20,8 @@ constexpr std::streamsize kMaxS2PBytes = 420 * 18 + 1;
 bool ReadSyllablePhones(const std::filesystem::path& path, SyllablePhoneTable& table) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    std::printf("Can't open S2P.dat...\n");
-    std::fflush(stdout);
+    // Standard error, not output: the host may be writing its own data there.
+    std::fprintf(stderr, "Can't open S2P.dat...\n");
     return false;
   }
   std::string bytes(static_cast<std::size_t>(kMaxS2PBytes), '\0');

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr WORD kSilenceId = 50;
+// A Mandarin phone whose name carries no id of its own.
+constexpr WORD kNoChineseId = 0;
 constexpr WORD kFirstEnglishId = 51;
 constexpr WORD kUnknownEnglishId = 90;
 
@@ -30,9 +32,15 @@ std::string_view CentrePhone(std::string_view label) {
 WORD ChineseEventId(std::string_view label) {
   const std::string_view phone = CentrePhone(label);
   if (phone == "sil" || phone == "sp") return kSilenceId;
+  // The digits that end the name, never its first character ("a12", "zh3").
+  std::size_t start = phone.size();
+  while (start > 1 && phone[start - 1] >= '0' && phone[start - 1] <= '9') --start;
+  if (start == phone.size()) return kNoChineseId;
   unsigned value = 0;
-  for (std::size_t k = 1; k < phone.size() && phone[k] >= '0' && phone[k] <= '9' && value < 10000; ++k) {
+  for (std::size_t k = start; k < phone.size(); ++k) {
     value = value * 10 + static_cast<unsigned>(phone[k] - '0');
+    // From 50 on the ids are silence's and the English phones'.
+    if (value >= kSilenceId) return kNoChineseId;
   }
   return static_cast<WORD>(value);
 }

@@ -14,9 +14,11 @@ class CSynthChunk;
 
 enum class TimingMode { Chinese = 0, English = 2 };
 
-// Viseme id of a label: Chinese, the number after the centre phone's first
-// character (silence 50); English, 51 + the phone's place in the 39-phone
-// list (90 for another phone).
+// Viseme id of a label. Chinese: the number that ends the centre phone's
+// name after its first character ("a12" 12, "zh3" 3), 50 for silence, and 0
+// for a name without one or with one of 50 or more (those ids belong to
+// silence and the English phones). English: 51 + the phone's place in the
+// 39-phone list (90 for another phone).
 WORD ChineseEventId(std::string_view label);
 WORD EnglishEventId(std::string_view label);
 

@@ -1,5 +1,8 @@
 #include "platform/sapi/wav_file.h"
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -57,9 +60,18 @@ bool WavFileWriter::open(const std::filesystem::path& target, const WAVEFORMATEX
   target_ = target;
   format_ = format;
   dataBytes_ = 0;
-  std::string tmpl = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
-                     ("." + target.filename().string() + ".XXXXXX");
-  int fd = mkstemp(tmpl.data());
+  // A fresh name beside the target, created with the permissions any new
+  // file of this user gets (mkstemp would make it private).
+  const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  static std::atomic<unsigned> counter{0};
+  std::string tmpl;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmpl = folder / ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
+                     std::to_string(counter.fetch_add(1)));
+    fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     error_ = "cannot create a file beside " + target.string() + ": " + std::strerror(errno);
     return false;

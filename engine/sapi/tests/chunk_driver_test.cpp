@@ -112,6 +112,42 @@ TEST_F(ChunkDriverTest, RunsSplitAtPunctuationPausesAndBookmarks) {
   EXPECT_EQ(chunks[5].bytes, 0);
 }
 
+// A word that came whole in one unit covers that unit only, whatever the
+// length of its written form; a word found in the text covers its letters.
+TEST_F(ChunkDriverTest, WholeWordUnitsSpeakOneUnitEach) {
+  struct Case {
+    const char* what;
+    std::vector<TextUnit> units;
+    std::vector<int> used;
+  };
+  TextUnit hello = Letter('a', "hello");  // as markup gives it: code 'a'
+  TextUnit one = Letter('a', "one");
+  TextUnit hundred = Letter('a', "hundred");
+  const Case cases[] = {
+      {"pronounced word, then a word of the text", {hello, Letter('b', "bank"), Letter('a'), Letter('n'), Letter('k')}, {1, 4}},
+      {"pronounced word last", {Syllable(24, 3), hello}, {1, 1}},
+      {"words of a number reading", {one, hundred, one}, {1, 1, 1}},
+      {"pronounced word before letters it does not spell", {hello, Letter('e'), Letter('l')}, {1, 1, 1}},
+      {"upper-case letters of a word", {Letter('B', "bank"), Letter('A'), Letter('N'), Letter('K')}, {4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load();
+    for (const TextUnit& u : c.units) ASSERT_TRUE(utterance_->Store()->Append(u));
+    std::vector<int> used;
+    std::size_t at = 0;
+    for (const Chunk& chunk : Chunks()) {
+      used.push_back(chunk.used);
+      // Every word with a pronunciation is heard.
+      if (at < c.units.size() && c.units[at].spokenWord[0] != '\0') {
+        EXPECT_GT(chunk.bytes, 0) << at;
+      }
+      at += static_cast<std::size_t>(std::max(chunk.used, 1));
+    }
+    EXPECT_EQ(used, c.used);
+  }
+}
+
 TEST_F(ChunkDriverTest, RunsKeepTheUnitCap) {
   Load();
   for (int k = 0; k < kMaxChunkUnits + 5; ++k) Add({Syllable(8, 1)});

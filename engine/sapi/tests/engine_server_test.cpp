@@ -3,14 +3,21 @@
 // token, and speaking through the SAPI layer's engine host.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/sapi/tests/engine_support.h"
 #include "engine/sapi/tts_engine.h"
 #include "platform/com/apartment.h"
 #include "platform/com/server.h"
+#include "platform/com/task_mem.h"
 #include "platform/sapi/engine_host.h"
+#include "platform/sapi/file_stream.h"
+#include "platform/sapi/voice.h"
+#include "platform/sapi/wav_file.h"
 #include "platform/sapi/markup.h"
 #include "platform/testing/child_process.h"
 #include "platform/win32/error.h"
@@ -126,6 +133,111 @@ TEST_F(EngineServerTest, SpeaksThroughTheEngineHostFromAVoiceToken) {
   ComPtr<ISpObjectWithToken> withToken;
   ASSERT_EQ(host->engine()->QueryInterface(ISpObjectWithToken::iid, withToken.putVoid()), S_OK);
   EXPECT_EQ(withToken->SetObjectToken(token.get()), SPERR_ALREADY_INITIALIZED);
+}
+
+// The events a voice queued for its client, taken out.
+struct Taken {
+  WORD id;
+  ULONGLONG offset;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<Taken> TakeEvents(ISpVoice* voice) {
+  std::vector<Taken> out;
+  SPEVENT e;
+  ULONG fetched = 0;
+  while (voice->GetEvents(1, &e, &fetched) == S_OK && fetched == 1) {
+    out.push_back({e.eEventId, e.ullAudioStreamOffset, e.wParam, e.lParam});
+    kv::sapi::clearSpEvent(e);
+  }
+  return out;
+}
+
+// A client's voice on the installed engine voice, events kept for the test.
+ComPtr<ISpVoice> EngineVoice() {
+  ComPtr<ISpVoice> voice;
+  EXPECT_EQ(kv::sapi::createVoice(voice), S_OK);
+  ComPtr<ISpObjectToken> token;
+  EXPECT_EQ(enginetest::VoiceToken(token), S_OK);
+  if (!voice || !token) return {};
+  EXPECT_EQ(voice->SetVoice(token.get()), S_OK);
+  EXPECT_EQ(voice->SetInterest(SPFEI_ALL_TTS_EVENTS, SPFEI_ALL_TTS_EVENTS), S_OK);
+  return voice;
+}
+
+// The whole road of a client: SpVoice finds the engine by the token's class
+// id, the engine synthesises with the voice's models, and the WAV file holds
+// speech with the word events at the input's positions.
+TEST_F(EngineServerTest, SpVoiceSpeaksTheVoiceIntoAWavFile) {
+  ASSERT_EQ(CallEntry("DllRegisterServer"), S_OK);
+  ASSERT_EQ(enginetest::InstallVoice(), S_OK);
+  ComPtr<ISpVoice> voice = EngineVoice();
+  ASSERT_TRUE(voice);
+
+  const std::filesystem::path path = std::filesystem::path(kvtest::machineRoot()) / "spoken.wav";
+  ComPtr<ISpStream> stream;
+  ASSERT_EQ(kv::sapi::createStream(stream), S_OK);
+  GUID formatId;
+  WAVEFORMATEX* format = nullptr;
+  ASSERT_EQ(kv::sapi::convertStreamFormat(SPSF_16kHz16BitMono, &formatId, &format), S_OK);
+  const std::u16string name = kv::win32::fromUtf8(path.string());
+  ASSERT_EQ(stream->BindToFile(name.c_str(), SPFM_CREATE_ALWAYS, &formatId, format, 0), S_OK);
+  CoTaskMemFree(format);
+  ASSERT_EQ(voice->SetOutput(stream.get(), TRUE), S_OK);
+  ASSERT_EQ(voice->Speak(u"銀行bank。人好", SPF_DEFAULT, nullptr), S_OK);
+  ASSERT_EQ(stream->Close(), S_OK);
+
+  kv::sapi::WavData wav;
+  ASSERT_TRUE(kv::sapi::readWavFile(path, wav));
+  EXPECT_EQ(wav.format.nSamplesPerSec, 16000u);
+  // Five syllables and a word of the small voice: well over half a second,
+  // not silence.
+  EXPECT_GT(wav.samples.size(), 500u * 32);
+  EXPECT_LT(wav.samples.size(), 10000u * 32);
+  EXPECT_GT(enginetest::Rms(wav.samples), 10.0);
+
+  std::vector<std::pair<LPARAM, WPARAM>> words;
+  std::size_t sentences = 0;
+  for (const Taken& e : TakeEvents(voice.get())) {
+    if (e.id == SPEI_WORD_BOUNDARY) words.emplace_back(e.lParam, e.wParam);
+    sentences += e.id == SPEI_SENTENCE_BOUNDARY;
+    EXPECT_LE(e.offset, wav.samples.size()) << e.id;
+  }
+  EXPECT_EQ(words, (std::vector<std::pair<LPARAM, WPARAM>>{{0, 1}, {1, 1}, {2, 4}, {7, 1}, {8, 1}}));
+  EXPECT_EQ(sentences, 2u);
+}
+
+// Stop: a purge ends a long request that the (clock-paced) audio output is
+// playing, well before its end.
+TEST_F(EngineServerTest, PurgeStopsTheEngineMidRequest) {
+  setenv("KV_AUDIO_OUTPUT", "null", 1);
+  ASSERT_EQ(CallEntry("DllRegisterServer"), S_OK);
+  ASSERT_EQ(enginetest::InstallVoice(), S_OK);
+  ComPtr<ISpVoice> voice = EngineVoice();
+  ASSERT_TRUE(voice);
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"銀行人好。";  // half a minute of speech
+  ASSERT_EQ(voice->Speak(text.c_str(), SPF_ASYNC, nullptr), S_OK);
+  // Generous: the first word comes once the first sentence is synthesised.
+  std::vector<Taken> seen;
+  auto words = [&] {
+    std::size_t n = 0;
+    for (const Taken& e : seen) n += e.id == SPEI_WORD_BOUNDARY;
+    return n;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (words() == 0 && std::chrono::steady_clock::now() < until) {
+    for (const Taken& e : TakeEvents(voice.get())) seen.push_back(e);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(words(), 0u);
+  ASSERT_EQ(voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr), S_OK);
+  EXPECT_EQ(voice->WaitUntilDone(20000), S_OK);
+  for (const Taken& e : TakeEvents(voice.get())) seen.push_back(e);
+  EXPECT_LT(words(), 40u * 4);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().id, SPEI_END_INPUT_STREAM);
 }
 
 }  // namespace

@@ -17,16 +17,7 @@
 
 namespace {
 
-using enginetest::kUnitBytes;
 using kv::sapi::ScriptedSite;
-
-// The stand-in's audio for one unit.
-ULONGLONG AudioOf(const TextUnit& u) {
-  if (u.type == kUnitBookmark) return 0;
-  if (u.type == kUnitSilence) return static_cast<ULONGLONG>(u.silenceLength) * 32;
-  if (!u.doubleByte && u.code == kPauseCode) return 320;
-  return kUnitBytes;
-}
 
 class SpeakTextsTest : public ::testing::Test {
  protected:
@@ -43,65 +34,90 @@ class SpeakTextsTest : public ::testing::Test {
 
 TEST_F(SpeakTextsTest, LongAndStrangeTextsAreSpokenOnceInOrder) {
   std::u16string hanzi;
-  const std::u16string cycle = u"天地玄黃宇宙洪荒日月盈昃辰宿列張";
-  for (int i = 0; i < 10000; ++i) hanzi += cycle[static_cast<std::size_t>(i) % cycle.size()];
+  const std::u16string cycle = u"銀行人好的中國華民一二三四五";
+  for (int i = 0; i < 1000; ++i) hanzi += cycle[static_cast<std::size_t>(i) % cycle.size()];
   std::u16string strange;
-  for (int i = 0; i < 500; ++i) strange += u"你😀好\x01\x07\x1b a😀b\uFFFF\xD800 ";
+  for (int i = 0; i < 100; ++i) strange += u"銀😀好\x01\x07\x1b a😀b\uFFFF\xD800 ";
   strange += u"。";
-  const std::u16string letters(10000, u'q');
+  const std::u16string letters(1000, u'q');
 
   for (const std::u16string* text : std::vector<const std::u16string*>{&hanzi, &strange, &letters}) {
     loaded.log->sentences.clear();
-    loaded.engine->SetFrontEnd(std::make_unique<enginetest::RecordingFrontEnd>(loaded.log));
+    loaded.log->chunks.clear();
     ScriptedSite site;
     ASSERT_EQ(kv::sapi::speakWithSite(loaded.engine.get(), *text, SPF_IS_NOT_XML, site), S_OK);
 
     const auto boundaries = site.eventsOf(SPEI_SENTENCE_BOUNDARY);
     ASSERT_EQ(boundaries.size(), loaded.log->sentences.size());
     ASSERT_GT(boundaries.size(), 1u);
-    ULONGLONG audio = 0;
     std::int32_t lastPosition = -1;
     for (std::size_t s = 0; s < boundaries.size(); ++s) {
       // Each sentence starts where the audio of the ones before it ends,
       // after every unit of the ones before it.
-      EXPECT_EQ(boundaries[s].audioOffset, audio) << s;
+      ULONGLONG before = 0;
+      for (const auto& chunk : loaded.log->chunks)
+        if (chunk.sentence < s) before += static_cast<ULONGLONG>(chunk.bytes);
+      EXPECT_EQ(boundaries[s].audioOffset, before) << s;
       EXPECT_GT(static_cast<std::int32_t>(boundaries[s].lParam), lastPosition) << s;
       for (const TextUnit& u : loaded.log->sentences[s]) {
         EXPECT_GE(u.textPosition, lastPosition) << s;
         EXPECT_LT(u.textPosition, static_cast<std::int32_t>(text->size())) << s;
         lastPosition = std::max(lastPosition, u.textPosition);
-        audio += AudioOf(u);
       }
     }
+    // Every unit of every sentence is spoken once: the chunks of a sentence
+    // cover its units in order, and their audio is what was written.
+    ULONGLONG audio = 0;
+    std::size_t sentence = 0;
+    int next = 0;
+    for (const auto& chunk : loaded.log->chunks) {
+      if (chunk.sentence != sentence) {
+        EXPECT_EQ(next, static_cast<int>(loaded.log->sentences[sentence].size())) << sentence;
+        sentence = chunk.sentence;
+        next = 0;
+      }
+      EXPECT_EQ(chunk.index, next) << sentence;
+      next = chunk.index + std::max(chunk.used, 1);
+      audio += static_cast<ULONGLONG>(chunk.bytes);
+    }
     EXPECT_EQ(site.bytesWritten(), audio);
+    EXPECT_GT(enginetest::Rms(site.audio()), 1.0);
   }
 }
 
 TEST_F(SpeakTextsTest, LongRunsComeInChunksOfAtMost255Units) {
-  loaded.engine->SetFrontEnd(std::make_unique<enginetest::PassThroughFrontEnd>(loaded.log));
   // A part of speech reads the whole fragment as one sentence.
   std::u16string markup = u"<partofsp part=\"noun\">";
-  for (int i = 0; i < 600; ++i) markup += u"天";
+  for (int i = 0; i < 600; ++i) markup += u"銀";
   markup += u"</partofsp>";
   ScriptedSite site;
   ASSERT_EQ(Speak(markup, site), S_OK);
   ASSERT_EQ(loaded.log->sentences.size(), 1u);
   ASSERT_EQ(loaded.log->sentences[0].size(), 600u);
-  std::vector<size_t> writes;
-  for (const auto& w : site.writes()) writes.push_back(w.size());
-  EXPECT_EQ(writes, (std::vector<size_t>{255 * kUnitBytes, 255 * kUnitBytes, 90 * kUnitBytes}));
+  std::vector<int> used;
+  for (const auto& chunk : loaded.log->chunks) used.push_back(chunk.used);
+  EXPECT_EQ(used, (std::vector<int>{255, 255, 90}));
+  ASSERT_EQ(site.writes().size(), 3u);
+  // One phoneme and one word per syllable, in order, each chunk's first at
+  // the start of its audio.
   const auto phonemes = site.eventsOf(SPEI_PHONEME);
   ASSERT_EQ(phonemes.size(), 600u);
+  const auto words = site.eventsOf(SPEI_WORD_BOUNDARY);
+  ASSERT_EQ(words.size(), 600u);
+  EXPECT_EQ(phonemes[255].audioOffset, site.writes()[0].size());
+  EXPECT_EQ(phonemes[510].audioOffset, site.writes()[0].size() + site.writes()[1].size());
   for (std::size_t i = 0; i < phonemes.size(); ++i) {
-    EXPECT_EQ(phonemes[i].audioOffset, i * kUnitBytes) << i;
-    const WPARAM next = i + 1 < phonemes.size() ? 4 : 0;
+    if (i > 0) {
+      EXPECT_GT(phonemes[i].audioOffset, phonemes[i - 1].audioOffset) << i;
+    }
+    EXPECT_LT(phonemes[i].audioOffset, site.bytesWritten()) << i;
+    EXPECT_EQ(words[i].lParam, static_cast<LPARAM>(22 + i)) << i;
+    const WPARAM next = i + 1 < phonemes.size() ? phonemes[i].lParam : 0;
     EXPECT_EQ(phonemes[i].wParam & 0xFFFF, next) << i;
   }
-  EXPECT_EQ(site.eventsOf(SPEI_VISEME).size(), 600u);
 }
 
 TEST_F(SpeakTextsTest, DumpRequestWritesUnitsInsteadOfAudio) {
-  loaded.engine->SetFrontEnd(std::make_unique<enginetest::PassThroughFrontEnd>(loaded.log));
   const std::string folder = CTTSEngObj::UserFolder();
   std::filesystem::create_directories(kv::win32::hostPathA(folder));
   std::ofstream(kv::win32::hostPathA(folder + "\\" + kDumpRequestName), std::ios::binary) << "1 dump.dat";

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,7 +17,6 @@
 
 namespace {
 
-using enginetest::kUnitBytes;
 using kv::com::ComPtr;
 using kv::sapi::ScriptedSite;
 using kv::sapi::SiteScript;
@@ -29,10 +31,6 @@ class TtsEngineTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(enginetest::LoadEngine(loaded));
     SetPitchInfoName("", CTTSEngObj::UserFolder());
-    PassThrough();
-  }
-  void PassThrough(int failAt = -1, int emptyAt = -1) {
-    loaded.engine->SetFrontEnd(std::make_unique<enginetest::PassThroughFrontEnd>(loaded.log, failAt, emptyAt));
   }
   HRESULT Speak(std::u16string_view markup, ScriptedSite& site) {
     return kv::sapi::speakWithSite(loaded.engine.get(), markup, SPF_IS_XML, site);
@@ -89,6 +87,51 @@ TEST_F(TtsEngineTest, TokensThatNameNoVoiceAreRefused) {
   EXPECT_FALSE(none);
 }
 
+// Broken model files are the installation's fault, not the host's: the
+// voice is refused with E_FAIL (and a message on standard error), the host
+// process goes on and nothing is spoken with it.
+TEST_F(TtsEngineTest, BrokenVoiceFilesAreRefusedAndTheHostGoesOn) {
+  namespace fs = std::filesystem;
+  const fs::path voice = kv::win32::hostPathA(enginetest::kVoicePath);
+  auto write = [](const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+  };
+  const Case cases[] = {
+      {"no Mandarin mp.bin", [&] { fs::remove(voice / "CHN" / "mp.bin"); }},
+      {"no English mp.bin", [&] { fs::remove(voice / "ENGW" / "mp.bin"); }},
+      {"mp.bin of three doubles", [&] { write(voice / "CHN" / "mp.bin", std::string(24, '\x01')); }},
+      {"no S2P.dat", [&] { fs::remove(voice / "CHN" / "S2P.dat"); }},
+      {"S2P.dat cut short", [&] { fs::resize_file(voice / "CHN" / "S2P.dat", 100); }},
+      {"tree file of garbage", [&] { write(voice / "CHN" / "tsi.bin", "QS \"x\" {\n{ 0 x -1 -2\n"); }},
+      {"empty pdf file", [&] { write(voice / "ENGW" / "pp.bin", ""); }},
+      {"pdf file cut short", [&] { fs::resize_file(voice / "CHN" / "sp.bin", 37); }},
+      {"no duration tree", [&] { fs::remove(voice / "ENGW" / "tdi.bin"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(enginetest::InstallVoice(), S_OK);
+    c.breakIt();
+    ComPtr<ISpObjectToken> token;
+    ASSERT_EQ(enginetest::VoiceToken(token), S_OK);
+    CTTSEngObj* made = nullptr;
+    ASSERT_EQ(CTTSEngObj::createObject(&made), S_OK);
+    auto engine = ComPtr<CTTSEngObj>::attach(made);
+    // The reason goes to standard error; the host's standard output is its own.
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(engine->SetObjectToken(token.get()), E_FAIL);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    ScriptedSite site;
+    EXPECT_EQ(kv::sapi::speakWithSite(engine.get(), u"銀行bank", SPF_IS_XML, site), E_FAIL);
+    EXPECT_EQ(site.bytesWritten(), 0u);
+  }
+}
+
 TEST_F(TtsEngineTest, OutputIsAlways16kHz16BitMono) {
   WAVEFORMATEX eightBit;
   eightBit.nSamplesPerSec = 8000;
@@ -134,9 +177,17 @@ TEST_F(TtsEngineTest, BadArgumentsAndEmptyRequests) {
     EXPECT_TRUE(empty.events().empty());
     EXPECT_EQ(empty.bytesWritten(), 0u);
   }
-  // Without a format the output is 16-bit all the same.
+  // Without a format, or with an 8-bit one, the output is 16-bit all the
+  // same (the voice's model runs at 16 kHz).
   EXPECT_EQ(loaded.engine->Speak(0, SPDFID_WaveFormatEx, nullptr, &fragment, site.site()), S_OK);
-  EXPECT_EQ(site.bytesWritten(), 2 * kUnitBytes);
+  EXPECT_GT(site.bytesWritten(), 0u);
+  ScriptedSite eightBit;
+  WAVEFORMATEX format8;
+  format8.wBitsPerSample = 8;
+  EXPECT_EQ(loaded.engine->Speak(0, SPDFID_WaveFormatEx, &format8, &fragment, eightBit.site()), S_OK);
+  // (The noise of the unvoiced parts goes on from request to request, so
+  // the samples differ; their number does not.)
+  EXPECT_EQ(eightBit.bytesWritten(), site.bytesWritten());
 }
 
 TEST_F(TtsEngineTest, FailuresEndTheRequestWithTheirError) {
@@ -154,7 +205,7 @@ TEST_F(TtsEngineTest, FailuresEndTheRequestWithTheirError) {
   };
   for (const Case& c : cases) {
     loaded.log->sentences.clear();
-    PassThrough(c.failAt);
+    loaded.Record(c.failAt);
     ScriptedSite site;
     EXPECT_EQ(Speak(c.markup, site), c.result) << c.what;
     std::vector<LPARAM> positions;
@@ -164,11 +215,10 @@ TEST_F(TtsEngineTest, FailuresEndTheRequestWithTheirError) {
 }
 
 TEST_F(TtsEngineTest, RefusedPronunciationFailsTheRequest) {
-  PassThrough();
-  // 你好。 then a pronunciation whose second syllable has no tone.
+  // 銀行。 then a pronunciation whose second syllable has no tone.
   std::vector<SPPHONEID> ids = {15, 10, 15, 0};
   ids.shrink_to_fit();
-  const std::u16string text = u"你好。x再見";
+  const std::u16string text = u"銀行。x人好";
   SPVTEXTFRAG first;
   first.pTextStart = text.c_str();
   first.ulTextLen = 3;
@@ -189,11 +239,16 @@ TEST_F(TtsEngineTest, RefusedPronunciationFailsTheRequest) {
   const auto sentences = site.eventsOf(SPEI_SENTENCE_BOUNDARY);
   ASSERT_EQ(sentences.size(), 1u);
   EXPECT_EQ(sentences[0].lParam, 0);
-  EXPECT_EQ(site.bytesWritten(), 3 * kUnitBytes);
+  // The first sentence was spoken whole, nothing after it.
+  first.pNext = nullptr;
+  ScriptedSite alone;
+  EXPECT_EQ(SpeakFragments(loaded.engine.get(), &first, alone), S_OK);
+  EXPECT_GT(alone.bytesWritten(), 0u);
+  EXPECT_EQ(site.bytesWritten(), alone.bytesWritten());
 }
 
 TEST_F(TtsEngineTest, SentenceReadAsNothingIsPassedOver) {
-  PassThrough(-1, 0);
+  loaded.Record(-1, 0);
   ScriptedSite site;
   EXPECT_EQ(Speak(u"一。二。", site), S_OK);
   const auto sentences = site.eventsOf(SPEI_SENTENCE_BOUNDARY);
@@ -207,7 +262,7 @@ TEST_F(TtsEngineTest, SiteFailuresComeBack) {
   script.failWrite = 1;
   script.failWriteResult = E_ACCESSDENIED;
   ScriptedSite site(script);
-  EXPECT_EQ(Speak(u"ab cd。ef。", site), E_ACCESSDENIED);
+  EXPECT_EQ(Speak(u"ab cd。ba。", site), E_ACCESSDENIED);
   EXPECT_EQ(site.writes().size(), 2u);
   EXPECT_EQ(site.eventsOf(SPEI_SENTENCE_BOUNDARY).size(), 1u);
 }
@@ -221,7 +276,7 @@ TEST_F(TtsEngineTest, AbortsAndSkips) {
     size_t writes;
     size_t sentences;
   };
-  // "ab cd。ef。": chunks ab, pause, cd, 。 | ef, 。
+  // "ab cd。ba。": chunks ab, pause, cd, 。 | ba, 。
   const Case cases[] = {
       {"nothing asked", {}, {}, S_OK, 6, 2},
       {"abort before", 0, {}, S_OK, 0, 0},
@@ -233,7 +288,7 @@ TEST_F(TtsEngineTest, AbortsAndSkips) {
     script.abortAfterWrites = c.abortAfter;
     if (c.skip) script.changes.push_back({1, {}, {}, c.skip});
     ScriptedSite site(script);
-    EXPECT_EQ(Speak(u"ab cd。ef。", site), c.result) << c.what;
+    EXPECT_EQ(Speak(u"ab cd。ba。", site), c.result) << c.what;
     EXPECT_EQ(site.writes().size(), c.writes) << c.what;
     EXPECT_EQ(site.eventsOf(SPEI_SENTENCE_BOUNDARY).size(), c.sentences) << c.what;
     if (c.skip) {

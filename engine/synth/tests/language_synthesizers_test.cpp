@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 
 #include "engine/sapi/chunk_seam.h"
@@ -113,11 +115,42 @@ TEST(ChunkTimings, EventIdsOfCentrePhones) {
   } cases[] = {
       {"sil-a12+b/A:1", 12, 90}, {"x-sp+b", 50, 90}, {"a-sil+sp", 50, 90}, {"x-aa+b", 0, 51},
       {"x-zh+b", 0, 89},         {"no centre", 0, 90},
+      // The id ends the name: a two-letter phone carries one digit.
+      {"sil-zh3+a07/A:4", 3, 90}, {"x-a07+b", 7, 90}, {"x-i49+b", 49, 90},
+      // Never the first character, never a stray digit inside the name.
+      {"x-7+b", 0, 90}, {"x-a7x+b", 0, 90},
+      // Ids from 50 on would read as silence or an English phone.
+      {"x-a50+b", 0, 90}, {"x-a99+b", 0, 90}, {"x-a000012+b", 12, 90}, {"x-a99999999999+b", 0, 90},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChineseEventId(c.label), c.chinese) << c.label;
     EXPECT_EQ(EnglishEventId(c.label), c.english) << c.label;
   }
+}
+
+// What the Mandarin voice's S2P.dat names reach the viseme events as: the
+// ids its phone names carry, silence between the syllables.
+TEST_F(LanguageSynthesizersTest, ChineseVisemesCarryTheIdsOfThePhoneNames) {
+  SyllablePhoneTable table{};
+  auto set = [&](int index, std::initializer_list<const char*> phones) {
+    SyllablePhones& s = table[index - 1];
+    for (const char* p : phones) std::memcpy(s.names[s.count++].data(), p, std::strlen(p) + 1);
+  };
+  set(24, {"m21", "a01"});
+  set(186, {"zh4", "i3"});
+  ASSERT_TRUE(synthtest::WriteSyllablePhoneFile(voice_ / "CHN" / "S2P.dat", table));
+  CChineseSynthesizer chinese;
+  ASSERT_TRUE(chinese.LoadS2P(Folder(), 0));
+  CTextUnitStore store;
+  for (const TextUnit& u : {synthtest::Syllable(24, 3), synthtest::Punctuation('2'), synthtest::Syllable(186, 1)}) {
+    ASSERT_TRUE(store.Append(u));
+  }
+  CSynthChunk chunk;
+  int samples = 0;
+  ASSERT_TRUE(chinese.SynthesizeChunk(store, 0, 3, &samples, chunk));
+  std::vector<WORD> ids;
+  for (const LabelTiming& l : chunk.labels) ids.push_back(l.eventId);
+  EXPECT_EQ(ids, (std::vector<WORD>{21, 1, 50, 4, 3}));
 }
 
 }  // namespace

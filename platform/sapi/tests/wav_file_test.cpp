@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "platform/testing/child_process.h"
@@ -46,6 +48,22 @@ TEST(WavFile, WritesTheFortySixByteHeader) {
   EXPECT_EQ(back.samples.size(), 1010u);
   // Only the target is left in the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempDir()), {}), 1);
+}
+
+// The written file is a normal file of the user (0666 less the umask), not
+// private like a temporary file: users open it in other programs.
+TEST(WavFile, WrittenFileHasTheUsersDefaultPermissions) {
+  const mode_t old = umask(022);
+  auto path = tempDir() / "shared.wav";
+  WAVEFORMATEX f;
+  ASSERT_TRUE(waveFormatOf(SPSF_16kHz16BitMono, f));
+  WavFileWriter w;
+  ASSERT_TRUE(w.open(path, f));
+  ASSERT_TRUE(w.commit());
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(WavFile, AnAbandonedWriteLeavesTheOldFile) {
