@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a build: bash bench/run.sh <build folder>.
+# Runs every benchmark of a build: bash bench/run.sh <build folder>.
+# The Google Benchmark programs first, then the speaking benchmark on the
+# installed voices (skipped with a note when none is installed).
 set -euo pipefail
 build="${1:-build}"
+here=$(cd "$(dirname "$0")" && pwd)
 shopt -s nullglob
 programs=("$build"/bin/*_bench)
 if [ ${#programs[@]} -eq 0 ]; then
@@ -14,4 +17,12 @@ for program in "${programs[@]}"; do
   echo "== $(basename "$program")"
   "$program" --benchmark_counters_tabular=true || status=1
 done
+
+echo "== speak_bench"
+voices=$("$build/bin/kvspeak" --list 2>/dev/null || true)
+if grep -qx "KV Arden" <<< "$voices"; then
+  bash "$here/speak_bench.sh" "$build" || status=1
+else
+  echo "speak_bench: skipped, no voice is installed (make install)"
+fi
 exit $status

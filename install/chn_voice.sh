@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the synthetic Mandarin voice folder CHN into the build's data cache
+# (BUILD_DIR/data/CHN): eSpeak NG says the engine's syllables, SPTK analyses
+# them, build_chn_voice writes the model. Needs BUILD_DIR/data/mSyllableInfo.dat
+# from the engine data step. Built again only when the builder, the syllable
+# file, eSpeak NG's data, SoX or SPTK changed.
+# Usage: install/chn_voice.sh BUILD_DIR
+set -euo pipefail
+build=${1:?usage: install/chn_voice.sh BUILD_DIR}
+builder="$build/bin/build_chn_voice"
+cache="$build/data"
+syllables="$cache/mSyllableInfo.dat"
+voice="$cache/CHN"
+[ -x "$builder" ] || { echo "chn_voice: $builder is missing; build first" >&2; exit 1; }
+[ -f "$syllables" ] || { echo "chn_voice: $syllables is missing; the engine data step writes it" >&2; exit 1; }
+command -v espeak-ng >/dev/null || { echo "chn_voice: espeak-ng is missing (package espeak-ng)" >&2; exit 1; }
+command -v sox >/dev/null || { echo "chn_voice: sox is missing (package sox)" >&2; exit 1; }
+sptk=/usr/libexec/sptk/bin
+[ -x "$sptk/mcep" ] || sptk=$(dirname "$(command -v mcep 2>/dev/null || echo /nonexistent/mcep)")
+[ -x "$sptk/mcep" ] || { echo "chn_voice: SPTK's programs are missing (package sptk)" >&2; exit 1; }
+espeak_data=$(espeak-ng --version | sed -n 's/.*Data at: *//p')
+[ -d "$espeak_data" ] || { echo "chn_voice: eSpeak NG's data folder is missing" >&2; exit 1; }
+
+key=$( {
+  sha256sum "$builder" "$syllables"
+  espeak-ng --version
+  stat -c '%n %s %Y' "$espeak_data/phontab" "$espeak_data/phondata" "$espeak_data/phonindex" \
+    "$espeak_data/cmn_dict" "$espeak_data/voices/!v/f1"
+  sox --version
+  stat -c '%n %s %Y' "$sptk/x2x" "$sptk/frame" "$sptk/window" "$sptk/mcep" "$sptk/pitch"
+} | sha256sum)
+files=(tdi.bin tpi.bin tsi.bin dp.bin sp.bin pp.bin mp.bin S2P.dat)
+stale=0
+[ "$(cat "$cache/chn_voice.key" 2>/dev/null)" = "$key" ] || stale=1
+for f in "${files[@]}"; do [ -f "$voice/$f" ] || stale=1; done
+if [ "$stale" = 1 ]; then
+  rm -f "$cache/chn_voice.key"
+  # The builder writes the folder beside its place and renames it in.
+  "$builder" --syllables "$syllables" --out "$voice" --jobs "$(nproc)"
+  echo "$key" > "$cache/chn_voice.key"
+fi
+echo "chn_voice: Mandarin voice in $voice"
