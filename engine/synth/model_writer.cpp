@@ -144,3 +144,13 @@ bool WriteModelParameters(const std::filesystem::path& path, const SynthesisPara
                           const SynthesisParameters* second) {
   return WriteFile(path, ModelParameterBytes(working, second));
 }
+
+std::string SyllablePhoneBytes(const SyllablePhoneTable& table) {
+  std::string bytes;
+  for (const SyllablePhones& s : table) {
+    bytes.push_back(static_cast<char>(s.count & 0xFF));
+    bytes.push_back(static_cast<char>(s.count >> 8));
+    for (WORD k = 0; k < s.count; ++k) bytes.append(s.names[k].data(), 4);
+  }
+  return bytes;
+}

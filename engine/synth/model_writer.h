@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/synth/chinese_labels.h"
 #include "engine/synth/decision_tree.h"
 #include "engine/synth/hsmm_model.h"
 #include "engine/synth/synthesis_parameters.h"
@@ -21,6 +22,10 @@ std::string TreeFileText(const TreeFile& file, TreeKind kind);
 std::string DurationPdfBytes(const ModelSet& model);
 std::string McepPdfBytes(const ModelSet& model);
 std::string LogF0PdfBytes(const ModelSet& model);
+
+// S2P.dat: per syllable a little-endian 16-bit count and that many 4-byte
+// phone names.
+std::string SyllablePhoneBytes(const SyllablePhoneTable& table);
 
 // mp.bin: 12 little-endian doubles, or 24 with a second set.
 std::string ModelParameterBytes(const SynthesisParameters& working, const SynthesisParameters* second);

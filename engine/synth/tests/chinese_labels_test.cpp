@@ -137,7 +137,7 @@ TEST_F(ChineseLabelsTest, ChunkEndingInPunctuationHasNoShortPause) {
 
 TEST(SyllablePhones, ReadsTheTableAndRefusesWhatLabelsCannotHold) {
   const SyllablePhoneTable good = synthtest::SmallPhoneTable();
-  const std::string bytes = synthtest::SyllablePhoneBytes(good);
+  const std::string bytes = SyllablePhoneBytes(good);
   SyllablePhoneTable read{};
   ASSERT_TRUE(ParseSyllablePhones(bytes, read));
   EXPECT_EQ(read[23].count, 2);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/synth/chinese_labels.h"
+#include "engine/synth/model_writer.h"
 #include "engine/text/text_unit.h"
 
 namespace synthtest {
@@ -66,17 +67,6 @@ inline SyllablePhoneTable SmallPhoneTable() {
   set(186, {"i"});
   set(8, {"a"});
   return table;
-}
-
-// The S2P.dat bytes of `table`.
-inline std::string SyllablePhoneBytes(const SyllablePhoneTable& table) {
-  std::string bytes;
-  for (const SyllablePhones& s : table) {
-    bytes.push_back(static_cast<char>(s.count & 0xFF));
-    bytes.push_back(static_cast<char>(s.count >> 8));
-    for (WORD k = 0; k < s.count; ++k) bytes.append(s.names[k].data(), 4);
-  }
-  return bytes;
 }
 
 }  // namespace synthtest

@@ -32,12 +32,7 @@ inline SyllablePhoneTable AllSyllablePhones() {
 }
 
 inline bool WriteSyllablePhoneFile(const std::filesystem::path& path, const SyllablePhoneTable& table) {
-  std::string bytes;
-  for (const SyllablePhones& s : table) {
-    bytes.push_back(static_cast<char>(s.count & 0xFF));
-    bytes.push_back(static_cast<char>(s.count >> 8));
-    for (WORD k = 0; k < s.count; ++k) bytes.append(s.names[k].data(), 4);
-  }
+  const std::string bytes = SyllablePhoneBytes(table);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);

@@ -53,8 +53,5 @@ std::string Pinyin(std::u16string_view zhuyin);
 // The S2P.dat table of the engine's 420 syllables; false (with a message)
 // when a spelling does not split.
 bool MakeSyllablePhoneTable(SyllablePhoneTable& table);
-// S2P.dat's bytes: per syllable a 16-bit little-endian count and 4-byte
-// zero-padded names.
-std::string SyllablePhoneBytes(const SyllablePhoneTable& table);
 
 }  // namespace chnvoice

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/synth/model_writer.h"
 #include "engine/text/syllable_table.h"
 #include "install/builders/chn_voice/syllable_recordings.h"
 
@@ -55,7 +56,7 @@ TEST(ZhuyinPhonesTest, S2PNamesFitTheLabelsAndEventIds) {
   }
   // The engine reads the file back unchanged.
   SyllablePhoneTable read{};
-  ASSERT_TRUE(ParseSyllablePhones(chnvoice::SyllablePhoneBytes(table), read));
+  ASSERT_TRUE(ParseSyllablePhones(SyllablePhoneBytes(table), read));
   for (int k = 0; k < kSyllableCount; ++k) {
     ASSERT_EQ(read[k].count, table[k].count);
     for (WORD p = 0; p < table[k].count; ++p) EXPECT_EQ(read[k].names[p], table[k].names[p]);
