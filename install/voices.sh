@@ -10,7 +10,7 @@ set -euo pipefail
 build=${1:-build}
 bin="$build/bin"
 data="$build/data"
-for tool in kvroot kvreg kvregsvr build_voice_variant; do
+for tool in kvroot kvreg build_voice_variant; do
   [ -x "$bin/$tool" ] || { echo "voices: $bin/$tool is missing; build first" >&2; exit 1; }
 done
 kvroot="$bin/kvroot"
@@ -156,14 +156,9 @@ done
 printf '%s\n' "${current[@]}" > "$scratch/record"
 place "$scratch/record" "$record"
 
-# The tokens name the engine by its class; register the installed engine
-# when this root does not know the class yet.
-progdir=$("$kvroot" path 'C:\Program Files\Korvale')
+# The tokens name the engine by its class, which install.sh registers with
+# the other servers.
 if ! "$kvreg" query "HKCR\\CLSID\\$engine_clsid\\InprocServer32" "" >/dev/null 2>&1; then
-  if [ -f "$progdir/vspk_eng.so" ]; then
-    "$bin/kvregsvr" "$progdir/vspk_eng.so" >/dev/null
-  else
-    echo "voices: the engine (vspk_eng.so) is not installed in $progdir: the voices cannot speak yet" >&2
-  fi
+  echo "voices: the engine's class is not registered in this root (install/install.sh registers it): the voices cannot speak yet" >&2
 fi
 echo "voices: ${#voices[@]} voices in $ttsdir"
