@@ -4,7 +4,8 @@
 # them, build_chn_voice writes the model. Needs BUILD_DIR/data/mSyllableInfo.dat
 # from the engine data step. Built again only when the builder, the syllable
 # file, eSpeak NG's data, SoX or SPTK changed.
-# Usage: install/chn_voice.sh BUILD_DIR
+# Usage: install/chn_voice.sh BUILD_DIR   (KV_JOBS: parallel renderings, default
+# the number of processors)
 set -euo pipefail
 build=${1:?usage: install/chn_voice.sh BUILD_DIR}
 builder="$build/bin/build_chn_voice"
@@ -35,8 +36,10 @@ stale=0
 for f in "${files[@]}"; do [ -f "$voice/$f" ] || stale=1; done
 if [ "$stale" = 1 ]; then
   rm -f "$cache/chn_voice.key"
-  # The builder writes the folder beside its place and renames it in.
-  "$builder" --syllables "$syllables" --out "$voice" --jobs "$(nproc)"
+  echo "chn_voice: building the Mandarin voice: eSpeak NG renders 1,680 syllables, SPTK analyses them (a few minutes)"
+  # The builder writes the folder beside its place and renames it in, and
+  # reports each step as it goes.
+  "$builder" --syllables "$syllables" --out "$voice" --jobs "${KV_JOBS:-$(nproc)}"
   echo "$key" > "$cache/chn_voice.key"
 fi
 echo "chn_voice: Mandarin voice in $voice"
