@@ -73,8 +73,10 @@ kv_cached_step() {
     fi
     # Whole folders appear at once; a racing install that got there first wins.
     mv -T "$work" "$entry" 2>/dev/null || rm -rf "$work"
-    # Keep the three newest results of each step.
-    ls -dt "$root/$name"-* 2>/dev/null | tail -n +4 | xargs -r rm -rf
+    # Keep the three newest results of each step; older ones go once nobody
+    # has used them for a day (another work tree may be copying one now).
+    ls -dt "$root/$name"-* 2>/dev/null | tail -n +4 |
+      while IFS= read -r old; do find "$old" -maxdepth 0 -mmin +1440 -exec rm -rf {} +; done
   else
     touch "$entry"
   fi
