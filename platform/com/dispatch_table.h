@@ -63,11 +63,10 @@ struct DispMember {
 };
 
 // The work of DispatchImpl, shared by every table.
-HRESULT dispatchGetIDsOfNames(std::span<const DispMember> members, REFIID riid, LPOLESTR* names,
-                              UINT count, DISPID* ids);
-HRESULT dispatchInvoke(std::span<const DispMember> members, void* object, DISPID id, REFIID riid,
-                       WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo,
-                       UINT* argErr);
+HRESULT dispatchGetIDsOfNames(std::span<const DispMember> members, REFIID riid, LPOLESTR* names, UINT count,
+                              DISPID* ids);
+HRESULT dispatchInvoke(std::span<const DispMember> members, void* object, DISPID id, REFIID riid, WORD flags,
+                       DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
 
 namespace detail {
 
@@ -75,46 +74,16 @@ template <class T>
 struct ValueType {
   static constexpr VARTYPE vt = VT_EMPTY;  // not an Automation type
 };
-template <>
-struct ValueType<SHORT> {
-  static constexpr VARTYPE vt = VT_I2;
-};
-template <>
-struct ValueType<LONG> {
-  static constexpr VARTYPE vt = VT_I4;
-};
-template <>
-struct ValueType<ULONG> {
-  static constexpr VARTYPE vt = VT_UI4;
-};
-template <>
-struct ValueType<BYTE> {
-  static constexpr VARTYPE vt = VT_UI1;
-};
-template <>
-struct ValueType<FLOAT> {
-  static constexpr VARTYPE vt = VT_R4;
-};
-template <>
-struct ValueType<DOUBLE> {
-  static constexpr VARTYPE vt = VT_R8;
-};
-template <>
-struct ValueType<BSTR> {
-  static constexpr VARTYPE vt = VT_BSTR;
-};
-template <>
-struct ValueType<IDispatch*> {
-  static constexpr VARTYPE vt = VT_DISPATCH;
-};
-template <>
-struct ValueType<IUnknown*> {
-  static constexpr VARTYPE vt = VT_UNKNOWN;
-};
-template <>
-struct ValueType<VARIANT> {
-  static constexpr VARTYPE vt = VT_VARIANT;
-};
+template <> struct ValueType<SHORT> { static constexpr VARTYPE vt = VT_I2; };
+template <> struct ValueType<LONG> { static constexpr VARTYPE vt = VT_I4; };
+template <> struct ValueType<ULONG> { static constexpr VARTYPE vt = VT_UI4; };
+template <> struct ValueType<BYTE> { static constexpr VARTYPE vt = VT_UI1; };
+template <> struct ValueType<FLOAT> { static constexpr VARTYPE vt = VT_R4; };
+template <> struct ValueType<DOUBLE> { static constexpr VARTYPE vt = VT_R8; };
+template <> struct ValueType<BSTR> { static constexpr VARTYPE vt = VT_BSTR; };
+template <> struct ValueType<IDispatch*> { static constexpr VARTYPE vt = VT_DISPATCH; };
+template <> struct ValueType<IUnknown*> { static constexpr VARTYPE vt = VT_UNKNOWN; };
+template <> struct ValueType<VARIANT> { static constexpr VARTYPE vt = VT_VARIANT; };
 
 // The Automation type of a parameter: a value, or VT_BYREF for a pointer.
 template <class A>
@@ -122,8 +91,7 @@ constexpr VARTYPE paramType() {
   using T = std::remove_cv_t<A>;
   if constexpr (ValueType<T>::vt != VT_EMPTY) {
     return ValueType<T>::vt;
-  } else if constexpr (std::is_pointer_v<T> &&
-                       ValueType<std::remove_pointer_t<T>>::vt != VT_EMPTY) {
+  } else if constexpr (std::is_pointer_v<T> && ValueType<std::remove_pointer_t<T>>::vt != VT_EMPTY) {
     return static_cast<VARTYPE>(VT_BYREF | ValueType<std::remove_pointer_t<T>>::vt);
   } else {
     static_assert(sizeof(T) == 0, "parameter type has no Automation form");
@@ -134,68 +102,43 @@ constexpr VARTYPE paramType() {
 // Automation types that share one C++ storage type may stand for each other.
 constexpr VARTYPE storageClass(VARTYPE vt) {
   switch (vt & VT_TYPEMASK) {
-    case VT_BOOL:
-      return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I2);
+    case VT_BOOL: return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I2);
     case VT_INT:
-    case VT_ERROR:
-      return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I4);
-    case VT_UINT:
-      return static_cast<VARTYPE>((vt & VT_BYREF) | VT_UI4);
-    default:
-      return vt;
+    case VT_ERROR: return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I4);
+    case VT_UINT: return static_cast<VARTYPE>((vt & VT_BYREF) | VT_UI4);
+    default: return vt;
   }
 }
 
 template <class A>
 A argument(VARIANT& v) {
   using T = std::remove_cv_t<A>;
-  if constexpr (std::is_same_v<T, VARIANT>)
-    return v;
-  else if constexpr (std::is_pointer_v<T> && ValueType<std::remove_pointer_t<T>>::vt != VT_EMPTY)
-    return static_cast<T>(v.byref);
-  else if constexpr (std::is_same_v<T, SHORT>)
-    return v.vt == VT_BOOL ? v.boolVal : v.iVal;
-  else if constexpr (std::is_same_v<T, LONG>)
-    return v.vt == VT_INT ? v.intVal : v.vt == VT_ERROR ? v.scode : v.lVal;
-  else if constexpr (std::is_same_v<T, ULONG>)
-    return v.vt == VT_UINT ? v.uintVal : v.ulVal;
-  else if constexpr (std::is_same_v<T, BYTE>)
-    return v.bVal;
-  else if constexpr (std::is_same_v<T, FLOAT>)
-    return v.fltVal;
-  else if constexpr (std::is_same_v<T, DOUBLE>)
-    return v.dblVal;
-  else if constexpr (std::is_same_v<T, BSTR>)
-    return v.bstrVal;
-  else if constexpr (std::is_same_v<T, IDispatch*>)
-    return v.pdispVal;
-  else
-    return v.punkVal;
+  if constexpr (std::is_same_v<T, VARIANT>) return v;
+  else if constexpr (std::is_pointer_v<T> && ValueType<std::remove_pointer_t<T>>::vt != VT_EMPTY) return static_cast<T>(v.byref);
+  else if constexpr (std::is_same_v<T, SHORT>) return v.vt == VT_BOOL ? v.boolVal : v.iVal;
+  else if constexpr (std::is_same_v<T, LONG>) return v.vt == VT_INT ? v.intVal : v.vt == VT_ERROR ? v.scode : v.lVal;
+  else if constexpr (std::is_same_v<T, ULONG>) return v.vt == VT_UINT ? v.uintVal : v.ulVal;
+  else if constexpr (std::is_same_v<T, BYTE>) return v.bVal;
+  else if constexpr (std::is_same_v<T, FLOAT>) return v.fltVal;
+  else if constexpr (std::is_same_v<T, DOUBLE>) return v.dblVal;
+  else if constexpr (std::is_same_v<T, BSTR>) return v.bstrVal;
+  else if constexpr (std::is_same_v<T, IDispatch*>) return v.pdispVal;
+  else return v.punkVal;
 }
 
 // Where a retval of type T* is written inside the result variant.
 template <class T>
 T* retvalSlot(VARIANT& r) {
-  if constexpr (std::is_same_v<T, VARIANT>)
-    return &r;
-  else if constexpr (std::is_same_v<T, SHORT>)
-    return &r.iVal;
-  else if constexpr (std::is_same_v<T, LONG>)
-    return &r.lVal;
-  else if constexpr (std::is_same_v<T, ULONG>)
-    return &r.ulVal;
-  else if constexpr (std::is_same_v<T, BYTE>)
-    return &r.bVal;
-  else if constexpr (std::is_same_v<T, FLOAT>)
-    return &r.fltVal;
-  else if constexpr (std::is_same_v<T, DOUBLE>)
-    return &r.dblVal;
-  else if constexpr (std::is_same_v<T, BSTR>)
-    return &r.bstrVal;
-  else if constexpr (std::is_same_v<T, IDispatch*>)
-    return &r.pdispVal;
-  else
-    return &r.punkVal;
+  if constexpr (std::is_same_v<T, VARIANT>) return &r;
+  else if constexpr (std::is_same_v<T, SHORT>) return &r.iVal;
+  else if constexpr (std::is_same_v<T, LONG>) return &r.lVal;
+  else if constexpr (std::is_same_v<T, ULONG>) return &r.ulVal;
+  else if constexpr (std::is_same_v<T, BYTE>) return &r.bVal;
+  else if constexpr (std::is_same_v<T, FLOAT>) return &r.fltVal;
+  else if constexpr (std::is_same_v<T, DOUBLE>) return &r.dblVal;
+  else if constexpr (std::is_same_v<T, BSTR>) return &r.bstrVal;
+  else if constexpr (std::is_same_v<T, IDispatch*>) return &r.pdispVal;
+  else return &r.punkVal;
 }
 
 template <class Object, bool Retval, auto Fn, class... A>
@@ -204,19 +147,16 @@ struct Caller {
     return callWith(static_cast<Object*>(object), args, result, std::index_sequence_for<A...>{});
   }
   template <std::size_t... I>
-  static HRESULT callWith(Object* self, VARIANT* args, [[maybe_unused]] VARIANT* result,
-                          std::index_sequence<I...>) {
+  static HRESULT callWith(Object* self, VARIANT* args, [[maybe_unused]] VARIANT* result, std::index_sequence<I...>) {
     constexpr std::size_t last = sizeof...(A) - 1;
     using Args = std::tuple<A...>;
-    return (self->*Fn)(pick < std::tuple_element_t<I, Args>,
-                       I == last && Retval > (args[I], result)...);
+    return (self->*Fn)(pick<std::tuple_element_t<I, Args>, I == last && Retval>(args[I], result)...);
   }
   template <class P, bool IsRetval>
   static P pick(VARIANT& arg, VARIANT* result) {
     // Both forms of a caller are made; only one with a pointer to an
     // Automation type last is used with a retval (a BSTR is a pointer too).
-    if constexpr (IsRetval && std::is_pointer_v<P> &&
-                  ValueType<std::remove_pointer_t<P>>::vt != VT_EMPTY)
+    if constexpr (IsRetval && std::is_pointer_v<P> && ValueType<std::remove_pointer_t<P>>::vt != VT_EMPTY)
       return retvalSlot<std::remove_pointer_t<P>>(*result);
     else
       return argument<P>(arg);
@@ -241,23 +181,19 @@ struct Signature<Fn> {
 template <class T>
 struct DispatchMembers {
   template <auto Fn>
-  static consteval DispMember method(DISPID id, std::u16string_view name,
-                                     std::initializer_list<VARTYPE> types = {}) {
+  static consteval DispMember method(DISPID id, std::u16string_view name, std::initializer_list<VARTYPE> types = {}) {
     return make<Fn>(id, name, MemberKind::Method, types);
   }
   template <auto Fn>
-  static consteval DispMember get(DISPID id, std::u16string_view name,
-                                  std::initializer_list<VARTYPE> types = {}) {
+  static consteval DispMember get(DISPID id, std::u16string_view name, std::initializer_list<VARTYPE> types = {}) {
     return make<Fn>(id, name, MemberKind::Get, types);
   }
   template <auto Fn>
-  static consteval DispMember put(DISPID id, std::u16string_view name,
-                                  std::initializer_list<VARTYPE> types = {}) {
+  static consteval DispMember put(DISPID id, std::u16string_view name, std::initializer_list<VARTYPE> types = {}) {
     return make<Fn>(id, name, MemberKind::Put, types);
   }
   template <auto Fn>
-  static consteval DispMember putRef(DISPID id, std::u16string_view name,
-                                     std::initializer_list<VARTYPE> types = {}) {
+  static consteval DispMember putRef(DISPID id, std::u16string_view name, std::initializer_list<VARTYPE> types = {}) {
     return make<Fn>(id, name, MemberKind::PutRef, types);
   }
 
@@ -277,17 +213,14 @@ struct DispatchMembers {
         bool byref = (deduced & VT_BYREF) != 0;
         // A retval may be named by its value type.
         VARTYPE given = (byref && !(vt & VT_BYREF)) ? static_cast<VARTYPE>(vt | VT_BYREF) : vt;
-        if (detail::storageClass(given) != detail::storageClass(deduced))
-          throw "type does not fit the C++ parameter";
+        if (detail::storageClass(given) != detail::storageClass(deduced)) throw "type does not fit the C++ parameter";
         types[i++] = given;
       }
     }
     const bool retval = (kind == MemberKind::Method || kind == MemberKind::Get) && S::count > 0 &&
                         (types[S::count - 1] & VT_BYREF) != 0;
-    if (kind == MemberKind::Get && !retval)
-      throw "a property get returns its value through its last parameter";
-    if ((kind == MemberKind::Put || kind == MemberKind::PutRef) && S::count == 0)
-      throw "a property put takes a value";
+    if (kind == MemberKind::Get && !retval) throw "a property get returns its value through its last parameter";
+    if ((kind == MemberKind::Put || kind == MemberKind::PutRef) && S::count == 0) throw "a property put takes a value";
     DispMember m{id, name, kind, {}, retval ? S::count - 1 : S::count, VT_EMPTY, nullptr};
     for (std::size_t i = 0; i < m.paramCount; ++i) m.params[i] = types[i];
     if (retval) m.result = static_cast<VARTYPE>(types[S::count - 1] & ~VT_BYREF);
@@ -311,15 +244,13 @@ class KV_COM_HIDDEN DispatchImpl : public Interface {
     *info = nullptr;
     return index != 0 ? DISP_E_BADINDEX : E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
-                                          DISPID* ids) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
     return dispatchGetIDsOfNames(Derived::dispatchMembers(), riid, names, count, ids);
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
-                                   VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) override {
-    return dispatchInvoke(Derived::dispatchMembers(),
-                          static_cast<void*>(static_cast<Derived*>(this)), id, riid, flags, params,
-                          result, excepInfo, argErr);
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* excepInfo, UINT* argErr) override {
+    return dispatchInvoke(Derived::dispatchMembers(), static_cast<void*>(static_cast<Derived*>(this)), id, riid,
+                          flags, params, result, excepInfo, argErr);
   }
 };
 
