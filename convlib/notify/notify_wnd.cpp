@@ -45,6 +45,16 @@ LRESULT CNotifyWnd::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT CNotifyWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (OnWindowMessage(message, wParam, lParam) == 1) return 0;
+  if (message == kSentNotice && lParam) {
+    // The kind holds for this notice only: a posted kind waiting for its
+    // values keeps its place.
+    const SentNotice& notice = *reinterpret_cast<const SentNotice*>(lParam);
+    const LONG waiting = PendingKind();
+    SetPendingKind(notice.kind);
+    OnNotify(notice.wParam, notice.lParam);
+    SetPendingKind(waiting);
+    return 0;
+  }
   if (message == WM_COMMAND) OnCommand(wParam, lParam);
   if (m_classProc) return CallWindowProcW(m_classProc, m_hWnd, message, wParam, lParam);
   return DefWindowProcW(m_hWnd, message, wParam, lParam);
@@ -78,14 +88,14 @@ BOOL CNotifyWnd::PostCommandIfWindow(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CNotifyWnd::PostNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard guard(m_postLock);
   if (!PostCommandIfWindow(kSetKind, kind)) return FALSE;
   return PostCommandIfWindow(wParam, lParam);
 }
 
 BOOL CNotifyWnd::SendNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
   if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
-  std::lock_guard guard(m_sendLock);
-  SetPendingKind(kind);
-  SendCommand(wParam, lParam);
+  SentNotice notice{kind, wParam, lParam};
+  SendMessageW(m_hWnd, kSentNotice, 0, reinterpret_cast<LPARAM>(&notice));
   return TRUE;
 }

@@ -7,10 +7,14 @@
 //   wParam 0x401 (kSetKind): lParam becomes the pending kind, nothing else;
 //   any other wParam: OnNotify(wParam, lParam), which reads PendingKind().
 // Posting (PostNotice) queues (kSetKind, kind) and then (wParam, lParam), so
-// the kind arrives just before its values and the sender never waits.
-// Sending (SendNotice) stores the kind directly and sends (wParam, lParam),
-// waiting until OnNotify returned; several senders share one lock so that none
-// overwrites a kind that another has stored and not yet had handled. A
+// the kind arrives just before its values and the sender never waits; the two
+// go in under a lock of the posters, so that pairs of several posting threads
+// never interleave.
+// Sending (SendNotice) waits until OnNotify has returned. The sent notice
+// carries its kind with it and the window sets it as the pending kind only
+// for that OnNotify, on its own thread; a kind stored by another thread just
+// before a send could be overwritten by a posted kind handled in between, or
+// overwrite one, so senders on several threads and posters may mix freely. A
 // worker whose owner may be waiting for it must post, never send.
 //
 // The window is message-only: it is never shown, enumerated or seen by other
@@ -29,6 +33,8 @@ class CNotifyWnd {
  public:
   // The command that sets the pending kind; never the wParam of a notice.
   static constexpr WPARAM kSetKind = WM_USER + 1;
+  // The window's own message for a sent notice (lParam: the notice).
+  static constexpr UINT kSentNotice = WM_USER + 0x102;
 
   CNotifyWnd() = default;
   // Destroys the window when it owns it (on the thread that made it).
@@ -76,6 +82,12 @@ class CNotifyWnd {
  private:
   static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+  struct SentNotice {
+    LONG kind;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+
   WNDPROC m_classProc = nullptr;
-  std::mutex m_sendLock;
+  std::mutex m_postLock;
 };
