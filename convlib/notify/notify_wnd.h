@@ -11,11 +11,11 @@
 // go in under a lock of the posters, so that pairs of several posting threads
 // never interleave.
 // Sending (SendNotice) waits until OnNotify has returned. The sent notice
-// carries its kind with it and the window sets it as the pending kind only
-// for that OnNotify, on its own thread; a kind stored by another thread just
-// before a send could be overwritten by a posted kind handled in between, or
-// overwrite one, so senders on several threads and posters may mix freely. A
-// worker whose owner may be waiting for it must post, never send.
+// carries its kind, which the window makes the pending kind for that OnNotify
+// only (on its own thread), so that no other notice, posted or sent, changes
+// the kind between the store and the call; senders on several threads and
+// posters may mix. A worker whose owner may be waiting for it must post,
+// never send.
 //
 // The window is message-only: it is never shown, enumerated or seen by other
 // processes, which is all a notice carrier needs. Used by the conversion
