@@ -9,6 +9,7 @@
 #include "convlib/helpers/reg_key_reader.h"
 #include "convlib/helpers/sync_handles.h"
 #include "convlib/helpers/text_lines.h"
+#include "convlib/notify/notify_wnd.h"
 #include "convlib/tests/convlib_fixture.h"
 #include "platform/win32/registry.h"
 
@@ -88,6 +89,21 @@ TEST(SyncHandles, MutexAndEvent) {
   event.Close();
   EXPECT_EQ(event.Get(), nullptr);
   event.Set();
+}
+
+TEST(SyncHandles, PumpOneMessageTakesOneAtATime) {
+  struct Counter : CNotifyWnd {
+    int notices = 0;
+    LONG OnNotify(WPARAM, LPARAM) override { return ++notices; }
+  } window;
+  ASSERT_NE(window.Create(), nullptr);
+  window.PostCommand(1, 0);
+  window.PostCommand(2, 0);
+  EXPECT_TRUE(PumpOneMessage());
+  EXPECT_EQ(window.notices, 1);
+  EXPECT_TRUE(PumpOneMessage());
+  EXPECT_FALSE(PumpOneMessage());  // never waits
+  EXPECT_EQ(window.notices, 2);
 }
 
 TEST(TextLines, ReadsLinesOfAnyEncoding) {
