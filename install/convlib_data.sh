@@ -13,7 +13,9 @@ bin="$build/bin"
 builder="$bin/build_convlib_data"
 chewing=/usr/share/libchewing
 unihan=/usr/share/unicode/Unihan_Readings.txt.bz2
-[ -x "$builder" ] || { echo "convlib_data: $builder is missing; build first" >&2; exit 1; }
+for tool in "$builder" "$bin/kvroot" "$bin/kvreg"; do
+  [ -x "$tool" ] || { echo "convlib_data: $tool is missing; build first" >&2; exit 1; }
+done
 for f in "$chewing/index_tree.dat" "$chewing/dictionary.dat"; do
   [ -f "$f" ] || { echo "convlib_data: $f is missing (package libchewing3-data)" >&2; exit 1; }
 done
