@@ -15,21 +15,21 @@
 //
 // Without --voice: every installed voice whose language is 404. Speaks in
 // the machine root of KV_WINROOT (or the user's default), as kvspeak does.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 #include "install/builders/chn_voice/tone_figures.h"
+#include "platform/base/byte_io.h"
 #include "platform/sapi/wav_file.h"
+#include "platform/win32/file_read.h"
 
 namespace {
 
@@ -38,18 +38,21 @@ using chnvoice::ToneContour;
 
 // Each a syllable in tones 1..4, with initials of every kind: voiced (ㄇ),
 // none (ㄧ ㄨ ㄩ), stops, fricatives and affricates.
-constexpr std::array<std::string_view, 12> kQuadruples = {
-    "媽麻馬罵", "衣移以意", "屋無五霧", "迂魚雨玉", "湯糖躺燙", "飛肥匪費",
-    "通同桶痛", "八拔把爸", "詩十使是", "七騎起氣", "鍋國果過", "禿圖土兔"};
+constexpr std::array<std::string_view, 12> kQuadruples = {"媽麻馬罵", "衣移以意", "屋無五霧", "迂魚雨玉",
+                                                          "湯糖躺燙", "飛肥匪費", "通同桶痛", "八拔把爸",
+                                                          "詩十使是", "七騎起氣", "鍋國果過", "禿圖土兔"};
 constexpr std::string_view kCarrierBefore = "我說";
 constexpr std::string_view kCarrierAfter = "這個字";
 constexpr double kTargetShare = 0.9;
 constexpr int kTargetAloneFrames = 50;  // 250 ms
 constexpr int kMsPerFrame = 5;
 
+constexpr std::size_t kMaxListing = 1 << 20;
+
 std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (kv::win32::readWholeFile(path, bytes, kMaxListing)) bytes.clear();
+  return bytes;
 }
 
 // The UTF-8 characters of `text`.
@@ -94,8 +97,8 @@ bool Speak(const std::string& kvspeak, const std::string& voice, const std::stri
   const fs::path wav = work / "speech.wav";
   const fs::path events = work / "events.txt";
   const std::string command = chnvoice::ShellQuote(kvspeak) + " --voice " + chnvoice::ShellQuote(voice) +
-                              " --events -o " + chnvoice::ShellQuote(wav.string()) + " " +
-                              chnvoice::ShellQuote(text) + " > " + chnvoice::ShellQuote(events.string());
+                              " --events -o " + chnvoice::ShellQuote(wav.string()) + " " + chnvoice::ShellQuote(text) +
+                              " > " + chnvoice::ShellQuote(events.string());
   if (!chnvoice::RunShell(command)) {
     error = "kvspeak failed on " + text;
     return false;
@@ -108,7 +111,7 @@ bool Speak(const std::string& kvspeak, const std::string& voice, const std::stri
   }
   out.samples.resize(data.samples.size() / 2);
   for (std::size_t i = 0; i < out.samples.size(); ++i) {
-    out.samples[i] = static_cast<std::int16_t>(data.samples[2 * i] | (data.samples[2 * i + 1] << 8));
+    out.samples[i] = static_cast<std::int16_t>(kv::loadLe16(data.samples.data() + 2 * i));
   }
   out.events = chnvoice::ParsePhonemeEvents(Slurp(events), &out.endFrame);
   if (out.endFrame < 0) out.endFrame = static_cast<std::int64_t>(out.samples.size() / chnvoice::kFramePeriod);
@@ -129,8 +132,8 @@ bool Measure(const Spoken& s, int index, const fs::path& work, ToneContour& out,
   if (f0.empty()) return false;
   const std::int64_t end = std::min<std::int64_t>(span.end, static_cast<std::int64_t>(f0.size()));
   const std::int64_t begin = std::min(span.begin, end);
-  out = chnvoice::ContourOf(std::span<const float>(f0).subspan(static_cast<std::size_t>(begin),
-                                                                static_cast<std::size_t>(end - begin)));
+  out = chnvoice::ContourOf(
+      std::span<const float>(f0).subspan(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
   code = s.events[static_cast<std::size_t>(index)].code;
   return true;
 }
@@ -192,19 +195,18 @@ bool BenchVoice(const std::string& kvspeak, const std::string& voice, const fs::
         tally.heldByTone[t] += ok[t];
         ++tally.checked;
       }
-      std::printf("%s  %-9s%-22s %-22s %-22s %-22s %s\n", std::string(quadruple).c_str(),
-                  alone ? "alone" : "carrier", chnvoice::Describe(contours[0]).c_str(),
-                  chnvoice::Describe(contours[1]).c_str(), chnvoice::Describe(contours[2]).c_str(),
-                  chnvoice::Describe(contours[3]).c_str(), marks.c_str());
+      std::printf("%s  %-9s%-22s %-22s %-22s %-22s %s\n", std::string(quadruple).c_str(), alone ? "alone" : "carrier",
+                  chnvoice::Describe(contours[0]).c_str(), chnvoice::Describe(contours[1]).c_str(),
+                  chnvoice::Describe(contours[2]).c_str(), chnvoice::Describe(contours[3]).c_str(), marks.c_str());
     }
   }
   const int perTone = tally.checked / 4;
-  std::printf("%s: tone figures held %d of %d (%.0f %%; tone 1 %d, 2 %d, 3 %d, 4 %d of %d each); "
-              "alone voiced %d-%d ms, %d under %d ms\n\n",
-              voice.c_str(), tally.held, tally.checked, 100.0 * tally.held / std::max(1, tally.checked),
-              tally.heldByTone[0], tally.heldByTone[1], tally.heldByTone[2], tally.heldByTone[3], perTone,
-              tally.shortestAlone * kMsPerFrame, tally.longestAlone * kMsPerFrame, tally.aloneBelowTarget,
-              kTargetAloneFrames * kMsPerFrame);
+  std::printf(
+      "%s: tone figures held %d of %d (%.0f %%; tone 1 %d, 2 %d, 3 %d, 4 %d of %d each); "
+      "alone voiced %d-%d ms, %d under %d ms\n\n",
+      voice.c_str(), tally.held, tally.checked, 100.0 * tally.held / std::max(1, tally.checked), tally.heldByTone[0],
+      tally.heldByTone[1], tally.heldByTone[2], tally.heldByTone[3], perTone, tally.shortestAlone * kMsPerFrame,
+      tally.longestAlone * kMsPerFrame, tally.aloneBelowTarget, kTargetAloneFrames * kMsPerFrame);
   return true;
 }
 
@@ -257,9 +259,10 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(work, ec);
 
-  std::printf("mandarin_tones: %zu quadruples alone and in 我說＿這個字; targets: %.0f %% of the tone figures, "
-              "every syllable alone voiced %d ms or more\n",
-              kQuadruples.size(), 100 * kTargetShare, kTargetAloneFrames * kMsPerFrame);
+  std::printf(
+      "mandarin_tones: %zu quadruples alone and in 我說＿這個字; targets: %.0f %% of the tone figures, "
+      "every syllable alone voiced %d ms or more\n",
+      kQuadruples.size(), 100 * kTargetShare, kTargetAloneFrames * kMsPerFrame);
   for (const auto& [voice, t] : results) {
     const double share = static_cast<double>(t.held) / std::max(1, t.checked);
     const bool met = share >= kTargetShare && t.aloneBelowTarget == 0;

@@ -18,7 +18,7 @@ namespace chnvoice {
 namespace {
 
 constexpr double kPeakTarget = 0.708 * 32767;  // -3 dBFS
-constexpr double kMeasuringGain = 0.05;         // low enough that nothing clips while measuring
+constexpr double kMeasuringGain = 0.05;        // low enough that nothing clips while measuring
 // No postfilter: the formant renderer's spectra are not smoothed as a
 // trained model's are, and sharpening their formants further thins the voice
 // and, at a man's pitch, drowns the pitch (the men's voices lost most of

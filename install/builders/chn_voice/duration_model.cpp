@@ -47,7 +47,9 @@ struct Lengths {
     square += frames * frames;
   }
   double Mean() const { return count > 0 ? sum / count : 0.0; }
-  double Variance() const { return count > 0 ? std::max(kMinVariance, square / count - Mean() * Mean()) : kMinVariance; }
+  double Variance() const {
+    return count > 0 ? std::max(kMinVariance, square / count - Mean() * Mean()) : kMinVariance;
+  }
 };
 
 using StateLengths = std::array<double, kStates>;
@@ -137,7 +139,8 @@ SyllableFrames BuildDurationModel(const std::vector<SegmentedRecording>& data, T
     };
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> places;
     places.emplace_back(questions.NextTone(0), byTone(SyllablePlace::Final));
-    top.emplace_back(questions.Centre(PhoneName(phone)), DecisionList(std::move(places), byTone(SyllablePlace::Inside)));
+    top.emplace_back(questions.Centre(PhoneName(phone)),
+                     DecisionList(std::move(places), byTone(SyllablePlace::Inside)));
   }
   model.stateCount = kStates;
   model.durationPdfCount = pdfs;

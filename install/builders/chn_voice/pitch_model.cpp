@@ -87,9 +87,7 @@ double Ramp(double x, double x0, double x1, double y0, double y1) {
 
 }  // namespace
 
-double LevelToLogF0(double level) {
-  return std::log(kLowHz) + (level - 1.0) / 4.0 * std::log(kHighHz / kLowHz);
-}
+double LevelToLogF0(double level) { return std::log(kLowHz) + (level - 1.0) / 4.0 * std::log(kHighHz / kLowHz); }
 
 double ToneLevel(int tone, SyllablePlace place, int previousTone, double x) {
   x = std::clamp(x, 0.0, 1.0);
@@ -194,8 +192,7 @@ void BuildPitchModel(const SyllableFrames& frames, TreeFile& trees, ModelSet& mo
       model.logF0Pdfs.push_back(LogF0Stream{logF0(x), kStaticVariance, 1.0, 0.0});
       const bool joins = leaf.Joins(state);
       model.logF0Pdfs.push_back(LogF0Stream{slope / length, joins ? kJoinDeltaVariance : kDeltaVariance, 1.0, 0.0});
-      model.logF0Pdfs.push_back(
-          LogF0Stream{0.0, joins ? kJoinAccelerationVariance : kAccelerationVariance, 1.0, 0.0});
+      model.logF0Pdfs.push_back(LogF0Stream{0.0, joins ? kJoinAccelerationVariance : kAccelerationVariance, 1.0, 0.0});
     }
     model.logF0PdfCount[state] = static_cast<int>(leaves.size()) + 1;
     trees.trees.push_back(MakeTree(*shape, state + 2));

@@ -86,8 +86,8 @@ int ContextOf(const std::vector<PhoneSegment>& phones, std::size_t i) {
 
 struct StateStatistics {
   std::map<std::pair<int, int>, Accumulator> byContext;  // (phone, context)
-  std::map<int, Accumulator> byPhone;                   // the phone's default
-  std::map<int, Accumulator> pooled;                    // phones with no plain form
+  std::map<int, Accumulator> byPhone;                    // the phone's default
+  std::map<int, Accumulator> pooled;                     // phones with no plain form
   Accumulator speech;
   Accumulator silence;
 };
@@ -208,8 +208,7 @@ void BuildSpectrumModel(const std::vector<SegmentedRecording>& data, TreeFile& t
         const int question = KindOf(phone) == PhoneKind::Rhyme ? questions.Left(name) : questions.Right(name);
         byContext.emplace_back(question, Leaf(add(cell)));
       }
-      byPhone.emplace_back(questions.Centre(PhoneName(phone)),
-                           DecisionList(std::move(byContext), Leaf(add(fallback))));
+      byPhone.emplace_back(questions.Centre(PhoneName(phone)), DecisionList(std::move(byContext), Leaf(add(fallback))));
     }
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> top;
     top.emplace_back(questions.Pause(), Leaf(silencePdf));

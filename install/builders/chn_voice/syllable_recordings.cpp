@@ -43,10 +43,10 @@ bool Record(const RecordingTools& tools, const std::filesystem::path& work, cons
   // Voicing by RAPT: at the renderer's lowest pitch SWIPE' calls half of an
   // open vowel unvoiced.
   const std::string command =
-      tools.espeak + " -v " + ShellQuote(tools.espeakVoice) + " -s " + std::to_string(tools.espeakSpeed) +
-      " -p " + std::to_string(tools.espeakPitch) + " -w " + wav + " " + ShellQuote(phonemes) + " && " +
-      tools.sox + " -V1 -D " + wav + " -t raw -e signed-integer -b 16 -c 1 -r " + std::to_string(kRate) + " " + raw +
-      " vol 0.5 && " + Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "frame") + " -l 400 -p " +
+      tools.espeak + " -v " + ShellQuote(tools.espeakVoice) + " -s " + std::to_string(tools.espeakSpeed) + " -p " +
+      std::to_string(tools.espeakPitch) + " -w " + wav + " " + ShellQuote(phonemes) + " && " + tools.sox + " -V1 -D " +
+      wav + " -t raw -e signed-integer -b 16 -c 1 -r " + std::to_string(kRate) + " " + raw + " vol 0.5 && " +
+      Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "frame") + " -l 400 -p " +
       std::to_string(kFramePeriod) + " | " + Program(tools, "window") + " -l 400 -L 512 | " + Program(tools, "mcep") +
       " -l 512 -m " + std::to_string(kOrder) + " -a " + std::to_string(kAlpha) + " -e 1e-8 > " + mcep + " && " +
       Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "pitch") + " -a 0 -s 16 -p " +

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <numeric>
 
+#include "platform/base/byte_io.h"
+
 namespace chnvoice {
 
 namespace {
@@ -17,7 +19,9 @@ std::string Program(const RecordingTools& tools, const char* name) {
   return tools.sptk.empty() ? std::string(name) : ShellQuote((tools.sptk / name).string());
 }
 
-double Mean(std::span<const float> v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); }
+double Mean(std::span<const float> v) {
+  return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
 
 // The number after `key` in `line`, or -1.
 std::int64_t NumberAfter(std::string_view line, std::string_view key) {
@@ -35,13 +39,12 @@ std::vector<float> TrackPitch(std::span<const std::int16_t> samples, const std::
                               const RecordingTools& tools) {
   const std::string raw = scratch.string() + ".raw";
   const std::string f0 = scratch.string() + ".f0";
+  std::string bytes;
+  kv::ByteWriter writer(bytes);
+  for (std::int16_t v : samples) writer.le16(static_cast<std::uint16_t>(v));
   {
     std::ofstream file(raw, std::ios::binary | std::ios::trunc);
-    for (std::int16_t v : samples) {
-      const auto bits = static_cast<std::uint16_t>(v);
-      file.put(static_cast<char>(bits & 0xFF));
-      file.put(static_cast<char>(bits >> 8));
-    }
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) return {};
   }
   const std::string command = Program(tools, "x2x") + " +sf < " + ShellQuote(raw) + " | " + Program(tools, "pitch") +

@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,9 +19,11 @@
 #include "engine/text/tests/engine_data_fixture.h"
 #include "install/builders/chn_voice/tests/small_chn_voice.h"
 #include "install/builders/chn_voice/tone_figures.h"
+#include "platform/base/byte_io.h"
 #include "platform/sapi/wav_file.h"
 #include "platform/testing/child_process.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ const chnvoice::ToneBounds kBounds{0.12, 1.15, 0.9, 1.2};
 constexpr int kMinAloneFrames = 36;  // 180 ms
 
 std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  EXPECT_FALSE(kv::win32::readWholeFile(path, bytes, 1 << 20)) << path;
+  return bytes;
 }
 
 class ChnVoiceTonesTest : public ::testing::Test {
@@ -112,7 +113,7 @@ class ChnVoiceTonesTest : public ::testing::Test {
     ASSERT_EQ(data.format.nSamplesPerSec, 16000u);
     samples.resize(data.samples.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-      samples[i] = static_cast<std::int16_t>(data.samples[2 * i] | (data.samples[2 * i + 1] << 8));
+      samples[i] = static_cast<std::int16_t>(kv::loadLe16(data.samples.data() + 2 * i));
     }
     events = chnvoice::ParsePhonemeEvents(Slurp(lines), &endFrame);
   }
@@ -153,8 +154,8 @@ TEST_F(ChnVoiceTonesTest, EveryVoiceSpeaksTheFourTonesApart) {
       const chnvoice::FrameSpan span = chnvoice::SpanOf(events, syllables[syllable], endFrame);
       const std::int64_t end = std::min<std::int64_t>(span.end, static_cast<std::int64_t>(f0.size()));
       const std::int64_t begin = std::min(span.begin, end);
-      return chnvoice::ContourOf(std::span<const float>(f0).subspan(static_cast<std::size_t>(begin),
-                                                                     static_cast<std::size_t>(end - begin)));
+      return chnvoice::ContourOf(
+          std::span<const float>(f0).subspan(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
     };
     for (std::size_t q = 0; q < std::size(kQuadruples); ++q) {
       std::array<ToneContour, 4> alone;
@@ -171,7 +172,8 @@ TEST_F(ChnVoiceTonesTest, EveryVoiceSpeaksTheFourTonesApart) {
         for (int tone = 0; tone < 4; ++tone) {
           EXPECT_TRUE(ok[tone]) << kQuadruples[q].characters[tone] << " " << place << ", tone " << tone + 1
                                 << " (voiced frames, start, middle, end, lowest Hz): "
-                                << chnvoice::Describe(contours[tone]) << "; tone 1: " << chnvoice::Describe(contours[0]);
+                                << chnvoice::Describe(contours[tone])
+                                << "; tone 1: " << chnvoice::Describe(contours[0]);
         }
       }
     }
