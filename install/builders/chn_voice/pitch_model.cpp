@@ -91,17 +91,17 @@ double LevelToLogF0(double level) { return std::log(kLowHz) + (level - 1.0) / 4.
 
 double ToneLevel(int tone, SyllablePlace place, int previousTone, double x) {
   x = std::clamp(x, 0.0, 1.0);
-  const bool final = place == SyllablePlace::Final;
+  const bool beforePause = place == SyllablePlace::Final;
   switch (tone) {
     case 1:  // 55
       return 5.0 - 0.15 * x;
     case 2:  // 35, a slight dip first
       return x < 0.2 ? Ramp(x, 0.0, 0.2, 3.0, 2.8) : Ramp(x, 0.2, 1.0, 2.8, 5.0);
     case 3:  // 214 before a pause, 21 (low) before another syllable
-      if (final) return x < 0.45 ? Ramp(x, 0.0, 0.45, 2.0, 1.0) : Ramp(x, 0.45, 1.0, 1.0, 3.5);
+      if (beforePause) return x < 0.45 ? Ramp(x, 0.0, 0.45, 2.0, 1.0) : Ramp(x, 0.45, 1.0, 1.0, 3.5);
       return Ramp(x, 0.0, 0.6, 2.0, 1.0);
     case 4:  // 51; inside a phrase it falls less far
-      return final ? Ramp(x, 0.0, 1.0, 5.2, 1.0) : Ramp(x, 0.0, 1.0, 5.0, 1.7);
+      return beforePause ? Ramp(x, 0.0, 1.0, 5.2, 1.0) : Ramp(x, 0.0, 1.0, 5.0, 1.7);
     case 5: {
       // Short and falling, from a level the syllable before it sets.
       static constexpr double kAfter[6] = {3.0, 2.3, 3.0, 4.0, 1.6, 2.5};
@@ -153,12 +153,12 @@ void BuildPitchModel(const SyllableFrames& frames, TreeFile& trees, ModelSet& mo
   // The phones of a syllable at `place`.
   auto syllable = [&](SyllablePlace place) {
     const Shares& share = place == SyllablePlace::Final ? kFinalShares : kInsideShares;
-    const bool final = place == SyllablePlace::Final;
-    const int voicedStates = final ? kStates - 1 : kStates;
+    const bool beforePause = place == SyllablePlace::Final;
+    const int voicedStates = beforePause ? kStates - 1 : kStates;
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> rhymeCases;
-    rhymeCases.emplace_back(questions.Place(0), toneTree(place, 0.0, 1.0, voicedStates, true, !final));
-    rhymeCases.emplace_back(afterMedial, toneTree(place, share.medial, 1.0, voicedStates, false, !final));
-    rhymeCases.emplace_back(afterVoicedInitial, toneTree(place, share.initial, 1.0, voicedStates, false, !final));
+    rhymeCases.emplace_back(questions.Place(0), toneTree(place, 0.0, 1.0, voicedStates, true, !beforePause));
+    rhymeCases.emplace_back(afterMedial, toneTree(place, share.medial, 1.0, voicedStates, false, !beforePause));
+    rhymeCases.emplace_back(afterVoicedInitial, toneTree(place, share.initial, 1.0, voicedStates, false, !beforePause));
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> medialCases;
     medialCases.emplace_back(afterVoicedInitial,
                              toneTree(place, share.initial, share.initial + share.medial, kStates, false, false));
@@ -166,8 +166,8 @@ void BuildPitchModel(const SyllableFrames& frames, TreeFile& trees, ModelSet& mo
     phones.emplace_back(voicedInitial, toneTree(place, 0.0, share.initial, kStates, true, false));
     phones.emplace_back(medial,
                         DecisionList(std::move(medialCases), toneTree(place, 0.0, share.medial, kStates, true, false)));
-    return DecisionList(std::move(phones),
-                        DecisionList(std::move(rhymeCases), toneTree(place, 0.0, 1.0, voicedStates, false, !final)));
+    return DecisionList(std::move(phones), DecisionList(std::move(rhymeCases),
+                                                        toneTree(place, 0.0, 1.0, voicedStates, false, !beforePause)));
   };
   std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> top;
   top.emplace_back(questions.Pause(), Leaf(1));
