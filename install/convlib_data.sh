@@ -3,9 +3,9 @@
 # from libchewing's phrases and Unihan's Mandarin readings into BUILD_DIR/data
 # (kept in the data cache of install/data_cache.sh; built again only when
 # the builder's sources or its inputs changed), copies it to where the
-# dictionary editor looks for it (<program folder>\DLLs\B2P.TBL), and records the installation folder under
-# HKLM\SOFTWARE\Korvale\Ovlex 1.1\Path (AppPath), where the library looks for
-# its user pair file.
+# dictionary editor looks for it (<program folder>\DLLs\B2P.TBL), and
+# records the installation folder under HKLM\SOFTWARE\Korvale\Ovlex 1.1\Path
+# (AppPath), where the library looks for its user pair file.
 # Usage: install/convlib_data.sh BUILD_DIR   (root: $KV_WINROOT or the user default)
 set -euo pipefail
 build=${1:?usage: install/convlib_data.sh BUILD_DIR}
