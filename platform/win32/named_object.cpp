@@ -180,6 +180,53 @@ void sweepAtExit() {
   sweepLocked();
 }
 
+// A new object's record and state segment, made under the machine lock by
+// the process that found no holder. `size` is the mapping's size on entry
+// and the segment's size on return; an invalid descriptor with the last
+// error set on failure.
+kv::UniqueFd createSegment(int lockFd, const std::filesystem::path& path,
+                           const std::string& segment, NamedType type, std::uint64_t& size) {
+  const std::uint64_t segmentSize = type == NamedType::Mapping ? size : kStateSegmentSize;
+  if (!writeHeader(lockFd, type, segmentSize)) {
+    failSystem("cannot write", path.string());
+    return {};
+  }
+  shm_unlink(segment.c_str());
+  kv::UniqueFd segmentFd(shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!segmentFd || ftruncate(segmentFd.get(), static_cast<off_t>(segmentSize)) != 0) {
+    failSystem("cannot create the segment", segment);
+    shm_unlink(segment.c_str());
+    unlink(path.c_str());
+    return {};
+  }
+  size = segmentSize;
+  return segmentFd;
+}
+
+// The segment of an object other processes hold, checked against its
+// record; `size` is set from the record.
+kv::UniqueFd openSegment(int lockFd, const std::filesystem::path& path, const std::string& segment,
+                         NamedType type, std::uint64_t& size) {
+  NamedType existing{};
+  if (!readHeader(lockFd, existing, size)) {
+    kv::diagnosticf("kernel objects", "%s is not an object record", path.c_str());
+    SetLastError(ERROR_INVALID_DATA);
+    return {};
+  }
+  if (existing != type) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return {};
+  }
+  kv::UniqueFd segmentFd(shm_open(segment.c_str(), O_RDWR | O_CLOEXEC, 0600));
+  struct stat st {};
+  if (!segmentFd || fstat(segmentFd.get(), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_size) < size) {
+    failSystem("cannot open the segment", segment);
+    return {};
+  }
+  return segmentFd;
+}
+
 }  // namespace
 
 NamedObject::NamedObject(std::u16string name, std::string fileStem, NamedType type,
@@ -315,48 +362,16 @@ std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, Nam
     return nullptr;
   }
 
-  kv::UniqueFd segmentFd;
-  bool fresh = setLock(lockFd.get(), F_WRLCK, kHolderByte, false);
-  if (fresh) {
-    if (!create) {  // left by dead processes: counts as absent
-      unlink(path.c_str());
-      shm_unlink(segment.c_str());
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    }
-    std::uint64_t segmentSize = type == NamedType::Mapping ? size : kStateSegmentSize;
-    if (!writeHeader(lockFd.get(), type, segmentSize)) {
-      failSystem("cannot write", path.string());
-      return nullptr;
-    }
+  const bool fresh = setLock(lockFd.get(), F_WRLCK, kHolderByte, false);
+  if (fresh && !create) {  // left by dead processes: counts as absent
+    unlink(path.c_str());
     shm_unlink(segment.c_str());
-    segmentFd.reset(shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (segmentFd.get() < 0 || ftruncate(segmentFd.get(), static_cast<off_t>(segmentSize)) != 0) {
-      failSystem("cannot create the segment", segment);
-      shm_unlink(segment.c_str());
-      unlink(path.c_str());
-      return nullptr;
-    }
-    size = segmentSize;
-  } else {
-    NamedType existing{};
-    if (!readHeader(lockFd.get(), existing, size)) {
-      kv::diagnosticf("kernel objects", "%s is not an object record", path.c_str());
-      SetLastError(ERROR_INVALID_DATA);
-      return nullptr;
-    }
-    if (existing != type) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    segmentFd.reset(shm_open(segment.c_str(), O_RDWR | O_CLOEXEC, 0600));
-    struct stat st {};
-    if (segmentFd.get() < 0 || fstat(segmentFd.get(), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) < size) {
-      failSystem("cannot open the segment", segment);
-      return nullptr;
-    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
   }
+  kv::UniqueFd segmentFd = fresh ? createSegment(lockFd.get(), path, segment, type, size)
+                                 : openSegment(lockFd.get(), path, segment, type, size);
+  if (!segmentFd) return nullptr;
   // Downgrades the probe's exclusive lock, or joins the other holders.
   if (!setLock(lockFd.get(), F_RDLCK, kHolderByte, false)) {
     failSystem("cannot hold", path.string());

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +29,21 @@ LONG writeError(int err) {
   const DWORD code = errorFromErrno(err);
   return static_cast<LONG>(
       code == ERROR_ACCESS_DENIED || code == ERROR_DISK_FULL ? code : ERROR_CANTWRITE);
+}
+
+// Earlier versions wrote the hive through "<hive>.reg.tmp-<pid>-<n>"; such
+// files of writers that died are removed before the next write (today's
+// temporary files are kv::AtomicFile's, which removes its own).
+void removeOldTemporaries(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlink(entry.path().c_str());
+  }
 }
 
 const char* hiveRootName(HiveId id) {
@@ -213,6 +230,7 @@ LONG Hive::save() {
     kv::diagnosticf("registry", "cannot write %s: it is not a regular file", file_.c_str());
     return static_cast<LONG>(ERROR_ACCESS_DENIED);
   }
+  removeOldTemporaries(file_);
   kv::AtomicFile out;
   if (!out.open(file_) || !out.write(text)) {
     kv::diagnostic("registry", "cannot write " + out.message());

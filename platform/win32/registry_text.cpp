@@ -464,9 +464,10 @@ void appendValue(std::string& out, const Value& v) {
   }
   // Wrapped at 80 columns like regedit's own files.
   std::size_t column = out.size() - lineStart;
+  static constexpr char kHex[] = "0123456789abcdef";
   for (std::size_t i = 0; i < v.data.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%02x", v.data[i]);
-    out += buf;
+    out += kHex[v.data[i] >> 4];
+    out += kHex[v.data[i] & 0xF];
     column += 2;
     if (i + 1 < v.data.size()) {
       out += ',';
