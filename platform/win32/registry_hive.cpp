@@ -166,10 +166,11 @@ LONG Hive::load(std::uint64_t generation) {
   // The stamp is taken before the read: a file replaced in between is read
   // again on the next look, never taken for the old one.
   struct stat st;
-  if (::stat(file_.c_str(), &st) != 0 && errno == ENOENT) {
+  const bool found = ::stat(file_.c_str(), &st) == 0;
+  if (!found && errno == ENOENT) {
     stamp_ = Stamp{};
   } else {
-    stamp_ = stampOf(st);
+    stamp_ = found ? stampOf(st) : Stamp{};
     std::string text;
     if (ReadError error = readWholeFile(file_, text, kMaxScriptBytes)) {
       if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) {
