@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "platform/testing/child_process.h"
@@ -45,8 +45,8 @@ std::string toolPath() {
 
 // Runs kvtbl with its standard output and error in files; the exit code.
 int kvtbl(const std::string& args, const fs::path& out, const fs::path& err) {
-  std::string command = quote(toolPath()) + " " + args + " >" + quote(out.string()) + " 2>" +
-                        quote(err.string());
+  std::string command =
+      quote(toolPath()) + " " + args + " >" + quote(out.string()) + " 2>" + quote(err.string());
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -55,18 +55,30 @@ int kvtbl(const std::string& args, const fs::path& out, const fs::path& err) {
 // control characters, pairs and unpaired surrogates, long texts.
 std::u16string trickyText(int i) {
   switch (i % 12) {
-    case 0: return u"字" + std::u16string(1, static_cast<char16_t>(0x4E00 + i % 20000));
-    case 1: return u"tab\there";
-    case 2: return u"line\nbreak\r\n";
-    case 3: return u"back\\slash \\t not an escape";
-    case 4: return std::u16string(u"zero\0unit", 9);
-    case 5: return u"\U00020000 beyond the plane";
-    case 6: return std::u16string(1, char16_t(0xD800)) + u"lone";
-    case 7: return u"";
-    case 8: return u"\x01\x1F\x7F controls";
-    case 9: return u"\\-";  // the removed mark's spelling, as a plain text
-    case 10: return std::u16string(300 + i % 50, u'長');
-    default: return u"  blanks around  ";
+    case 0:
+      return u"字" + std::u16string(1, static_cast<char16_t>(0x4E00 + i % 20000));
+    case 1:
+      return u"tab\there";
+    case 2:
+      return u"line\nbreak\r\n";
+    case 3:
+      return u"back\\slash \\t not an escape";
+    case 4:
+      return std::u16string(u"zero\0unit", 9);
+    case 5:
+      return u"\U00020000 beyond the plane";
+    case 6:
+      return std::u16string(1, char16_t(0xD800)) + u"lone";
+    case 7:
+      return u"";
+    case 8:
+      return u"\x01\x1F\x7F controls";
+    case 9:
+      return u"\\-";  // the removed mark's spelling, as a plain text
+    case 10:
+      return std::u16string(300 + i % 50, u'長');
+    default:
+      return u"  blanks around  ";
   }
 }
 
@@ -74,7 +86,8 @@ TEST(KvtblTest, RoundTripsTenThousandRecordsToIdenticalBytes) {
   auto folder = folderFor("ten-thousand");
   CUserWordTable table;
   for (int i = 0; i < 10000; ++i) {
-    std::u16string word = trickyText(i) + u"#" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+    std::u16string word =
+        trickyText(i) + u"#" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
     ASSERT_TRUE(table.Append({word, trickyText(i + 5)}));
   }
   const fs::path original = folder / "original.tbl";
@@ -83,13 +96,16 @@ TEST(KvtblTest, RoundTripsTenThousandRecordsToIdenticalBytes) {
   ASSERT_EQ(kvtbl("dump " + quote(original.string()), folder / "table.txt", folder / "err1"), 0)
       << readFile(folder / "err1");
   EXPECT_EQ(readFile(folder / "err1"), "") << "a table the library wrote is in the compact layout";
-  ASSERT_EQ(kvtbl("make " + quote((folder / "table.txt").string()) + " " + quote((folder / "remade.tbl").string()),
+  ASSERT_EQ(kvtbl("make " + quote((folder / "table.txt").string()) + " " +
+                      quote((folder / "remade.tbl").string()),
                   folder / "out2", folder / "err2"),
             0)
       << readFile(folder / "err2");
   EXPECT_TRUE(readFile(original) == readFile(folder / "remade.tbl")) << "the bytes differ";
 
-  ASSERT_EQ(kvtbl("dump " + quote((folder / "remade.tbl").string()), folder / "again.txt", folder / "err3"), 0);
+  ASSERT_EQ(kvtbl("dump " + quote((folder / "remade.tbl").string()), folder / "again.txt",
+                  folder / "err3"),
+            0);
   EXPECT_TRUE(readFile(folder / "table.txt") == readFile(folder / "again.txt"));
 
   CUserWordTable loaded;
@@ -109,7 +125,8 @@ TEST(KvtblTest, TextFormIsReadable) {
             "records\t2\n"
             "銀行\tㄧㄣˊ ㄏㄤˊ\n"
             "a\\tb\t\n");
-  ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " + quote((folder / "t.tbl").string()),
+  ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " +
+                      quote((folder / "t.tbl").string()),
                   folder / "out", folder / "err"),
             0)
       << readFile(folder / "err");
@@ -127,7 +144,7 @@ TEST(KvtblTest, TextFormIsReadable) {
 TEST(KvtblTest, DictionaryExtrasRoundTrip) {
   struct Dict11 : CDictTable {
     std::u16string_view GetHeader() const override { return u"KV-R ZuDictTBL 1.1"; }
-    void SetIndex(std::vector<LONG> index) { m_index = std::move(index); }
+    void SetIndex(std::vector<LONG> index) { index_ = std::move(index); }
   };
   auto folder = folderFor("extras");
   auto fill = [](CTableStore& t) {
@@ -145,12 +162,15 @@ TEST(KvtblTest, DictionaryExtrasRoundTrip) {
   fill(dict12);
   CUserTBL13 user13;
   fill(user13);
-  const std::pair<const char*, CTableStore*> tables[] = {{"d11.tbl", &dict11}, {"d12.tbl", &dict12}, {"u13.tbl", &user13}};
+  const std::pair<const char*, CTableStore*> tables[] = {
+      {"d11.tbl", &dict11}, {"d12.tbl", &dict12}, {"u13.tbl", &user13}};
   for (const auto& [name, t] : tables) {
     const fs::path path = folder / name;
     ASSERT_TRUE(t->Save(path.u16string().c_str(), FALSE)) << name;
-    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0) << readFile(folder / "err");
-    ASSERT_EQ(kvtbl("make " + quote((folder / "t.txt").string()) + " " + quote((folder / "remade").string()),
+    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0)
+        << readFile(folder / "err");
+    ASSERT_EQ(kvtbl("make " + quote((folder / "t.txt").string()) + " " +
+                        quote((folder / "remade").string()),
                     folder / "out", folder / "err"),
               0)
         << readFile(folder / "err");
@@ -173,8 +193,10 @@ TEST(KvtblTest, TablesWithoutHeaderGetTheirFieldCountFromTheFile) {
     table->Append(texts);
     auto path = folder / ("t" + std::to_string(fields));
     ASSERT_TRUE(table->Save(path.u16string().c_str(), FALSE));
-    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0) << readFile(folder / "err");
-    EXPECT_NE(readFile(folder / "t.txt").find("fields\t" + std::to_string(fields) + "\n"), std::string::npos);
+    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0)
+        << readFile(folder / "err");
+    EXPECT_NE(readFile(folder / "t.txt").find("fields\t" + std::to_string(fields) + "\n"),
+              std::string::npos);
   }
 }
 
@@ -182,7 +204,8 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
   auto folder = folderFor("bad");
   const std::string good = "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\tb\n";
   writeFile(folder / "good.txt", good);
-  ASSERT_EQ(kvtbl("make " + quote((folder / "good.txt").string()) + " " + quote((folder / "good.tbl").string()),
+  ASSERT_EQ(kvtbl("make " + quote((folder / "good.txt").string()) + " " +
+                      quote((folder / "good.tbl").string()),
                   folder / "out", folder / "err"),
             0);
   const std::string table = readFile(folder / "good.tbl");
@@ -191,7 +214,7 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
 
   struct Case {
     const char* name;
-    std::string text;     // the text given to make, or empty for a dump case
+    std::string text;      // the text given to make, or empty for a dump case
     std::string dumpArgs;  // the dump arguments when text is empty
     std::string message;   // part of the error message
   };
@@ -200,13 +223,20 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
       {"truncated table", "", "truncated.tbl", "truncated or corrupt"},
       {"unknown header", "", "alien.tbl", "--header"},
       {"not a text table", "hello\n", "", "kvtbl-table 1"},
-      {"bad escape", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\\q\tb\n", "", "unknown escape"},
-      {"short record", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\nonly\n", "", "expected 2 fields"},
-      {"count mismatch", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t2\na\tb\n", "", "says 2 records"},
-      {"removed mark elsewhere", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\t\\-\n", "", "field 0"},
-      {"bad utf-8", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\n\xC3(\tb\n", "", "UTF-8"},
-      {"index mismatch", "kvtbl-table 1\nheader\tKV-R ZuDictTBL 1.1\nfields\t10\nindex\t0 1\nrecords\t1\n"
-                         "a\tb\tc\td\te\tf\tg\th\ti\tj\n", "", "index has 2 entries"},
+      {"bad escape", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\\q\tb\n", "",
+       "unknown escape"},
+      {"short record", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\nonly\n", "",
+       "expected 2 fields"},
+      {"count mismatch", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t2\na\tb\n", "",
+       "says 2 records"},
+      {"removed mark elsewhere",
+       "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\t\\-\n", "", "field 0"},
+      {"bad utf-8", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\n\xC3(\tb\n", "",
+       "UTF-8"},
+      {"index mismatch",
+       "kvtbl-table 1\nheader\tKV-R ZuDictTBL 1.1\nfields\t10\nindex\t0 1\nrecords\t1\n"
+       "a\tb\tc\td\te\tf\tg\th\ti\tj\n",
+       "", "index has 2 entries"},
       {"no records line", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\n", "", "\"records\""},
   };
   for (const auto& c : cases) {
@@ -215,10 +245,12 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
       args = "dump " + quote((folder / c.dumpArgs).string());
     } else {
       writeFile(folder / "in.txt", c.text);
-      args = "make " + quote((folder / "in.txt").string()) + " " + quote((folder / "made.tbl").string());
+      args = "make " + quote((folder / "in.txt").string()) + " " +
+             quote((folder / "made.tbl").string());
     }
     EXPECT_EQ(kvtbl(args, folder / "out", folder / "err"), 1) << c.name;
-    EXPECT_NE(readFile(folder / "err").find(c.message), std::string::npos) << c.name << ": " << readFile(folder / "err");
+    EXPECT_NE(readFile(folder / "err").find(c.message), std::string::npos)
+        << c.name << ": " << readFile(folder / "err");
     EXPECT_FALSE(fs::exists(folder / "made.tbl")) << c.name;
   }
   EXPECT_EQ(kvtbl("", folder / "out", folder / "err"), 2);
