@@ -1,9 +1,7 @@
 #include "shared/cmd_line_args.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
 
 namespace {
 
@@ -50,8 +48,11 @@ int CCmdLineArgs::Parse(std::u16string_view text, WCHAR separator) {
 }
 
 std::u16string CCmdLineArgs::AppCommandLine() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The kernel bounds the arguments (a quarter of the stack limit); the
+  // bound here only keeps the read finite.
+  constexpr size_t kMaxArgumentBytes = 64u << 20;
+  std::string all;
+  if (kv::win32::readWholeFile("/proc/self/cmdline", all, kMaxArgumentBytes)) return {};
   std::u16string line;
   size_t start = all.find('\0');  // skip the program's name
   if (start == std::string::npos) return line;

@@ -3,6 +3,7 @@
 //   kvtbl make IN.TXT FILE.TBL          (IN.TXT "-" reads standard input)
 // The text form is described in text_form.h. Errors go to standard error
 // and end the program with exit code 1 (2 for a wrong command line).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,11 @@ bool readInput(const std::string& name, size_t limit, std::string& bytes, std::s
     return !read;
   }
   bytes.clear();
+  // A pipe or a file; a device such as /dev/zero would never end.
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) == 0 &&
+      (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode)))
+    return error = "standard input is not a file or a pipe", false;
   char block[65536];
   for (;;) {
     const long long n = kv::readFull(STDIN_FILENO, block, sizeof block);

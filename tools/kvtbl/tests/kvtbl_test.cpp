@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/testing/child_process.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/special_folders.h"
 #include "shared/dict_table.h"
 #include "shared/user_table.h"
@@ -255,6 +257,78 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
   }
   EXPECT_EQ(kvtbl("", folder / "out", folder / "err"), 2);
   EXPECT_EQ(kvtbl("frobnicate x", folder / "out", folder / "err"), 2);
+}
+
+// Inputs that are not regular files are refused unread (/dev/zero would
+// never end, a FIFO would wait for a writer), and so are files larger than
+// any table (256 MiB) or its text form (1 GiB); standard input may be a
+// pipe or a file, not a device.
+TEST(KvtblTest, RefusesInputsThatAreNotFilesOrTooLarge) {
+  auto folder = folderFor("not-files");
+  fs::create_symlink("/dev/zero", folder / "zero-link");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  writeFile(folder / "huge.tbl", "x");
+  fs::resize_file(folder / "huge.tbl", (256u << 20) + 1);
+  writeFile(folder / "huge.txt", "x");
+  fs::resize_file(folder / "huge.txt", (1ull << 30) + 1);
+  const std::string made = quote((folder / "made.tbl").string());
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"dump " + quote(folder.string()), ": is a folder"},
+      {"dump /dev/zero", "cannot read /dev/zero: is not a regular file"},
+      {"dump " + quote((folder / "zero-link").string()), ": is not a regular file"},
+      {"dump " + quote((folder / "fifo").string()), ": is not a regular file"},
+      {"dump " + quote((folder / "huge.tbl").string()), ": is larger than 268435456 bytes"},
+      {"make /dev/zero " + made, "cannot read /dev/zero: is not a regular file"},
+      {"make " + quote((folder / "fifo").string()) + " " + made, ": is not a regular file"},
+      {"make " + quote((folder / "huge.txt").string()) + " " + made,
+       ": is larger than 1073741824 bytes"},
+      {"make - " + made + " </dev/zero", "standard input is not a file or a pipe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(kvtbl(c.args, folder / "out", folder / "err"), 1);
+    EXPECT_NE(readFile(folder / "err").find(c.message), std::string::npos)
+        << readFile(folder / "err");
+    EXPECT_FALSE(fs::exists(folder / "made.tbl"));
+  }
+}
+
+// The text form may come as UTF-8 with or without its mark, or as UTF-16
+// with its mark; all give the same table.
+TEST(KvtblTest, ReadsTheTextFormByItsByteOrderMark) {
+  auto folder = folderFor("marks");
+  const std::string text =
+      "kvtbl-table "
+      "1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\n\xE9\x8A\x80\xE8\xA1\x8C\t\xE3\x84\xA7\n";
+  std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
+  for (char16_t unit : kv::win32::fromUtf8(text)) {
+    utf16le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    utf16be += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+  }
+  const std::pair<const char*, std::string> inputs[] = {{"utf-8", text},
+                                                        {"utf-8 with mark", "\xEF\xBB\xBF" + text},
+                                                        {"utf-16le", utf16le},
+                                                        {"utf-16be", utf16be}};
+  std::string first;
+  for (const auto& [name, bytes] : inputs) {
+    SCOPED_TRACE(name);
+    writeFile(folder / "in.txt", bytes);
+    ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " +
+                        quote((folder / "t.tbl").string()),
+                    folder / "out", folder / "err"),
+              0)
+        << readFile(folder / "err");
+    const std::string table = readFile(folder / "t.tbl");
+    if (first.empty()) first = table;
+    EXPECT_EQ(table, first);
+  }
+  CUserWordTable table;
+  ASSERT_TRUE(table.Load((folder / "t.tbl").u16string().c_str()));
+  EXPECT_EQ(table.GetField(0, 0), u"銀行");
 }
 
 TEST(KvtblTest, EscapingRoundTripsAnyUnit) {
