@@ -15,6 +15,7 @@
 
 #include "platform/base/diagnostics.h"
 #include "platform/testing/child_process.h"
+#include "platform/win32/file_read.h"
 
 namespace sharedtest {
 
@@ -36,9 +37,11 @@ inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// The bytes of a regular file; empty when it cannot be read.
 inline Bytes readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (kv::win32::readWholeFile(path, bytes, std::size_t{1} << 30)) return {};
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 inline Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -167,8 +167,9 @@ TEST(TextFileTest, TextsEndAtTheSuitesLimit) {
     EXPECT_EQ(got.openCode, 0);
     EXPECT_EQ(got.readCode, c.code);
     EXPECT_EQ(got.text.size(), c.code == 0 ? kLimit : 0u);
-    if (c.code != 0)
-      EXPECT_NE(diagnostics.take().find("holds more than 1048500 characters"), std::string::npos);
+    const std::string told = diagnostics.take();
+    EXPECT_EQ(told.find("holds more than 1048500 characters") != std::string::npos, c.code != 0)
+        << told;
   }
 
   auto huge = folder / "huge.txt";

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/testing/child_process.h"
+#include "platform/win32/file_read.h"
 
 namespace tonelink::testing {
 namespace {
@@ -120,8 +121,9 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  if (kv::win32::readWholeFile(path, bytes, std::size_t{1} << 32)) return {};
+  return {bytes.begin(), bytes.end()};
 }
 
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {

@@ -20,6 +20,7 @@
 #include "platform/sapi/token.h"
 #include "platform/sapi/wav_file.h"
 #include "platform/testing/child_process.h"
+#include "platform/win32/file_read.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ struct Outcome {
   std::string err;
 };
 
+// The bytes of a regular file; empty when it cannot be read.
 std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string bytes;
+  if (kv::win32::readWholeFile(path, bytes, std::size_t{1} << 30)) return {};
+  return bytes;
 }
 
 std::vector<std::string> lines(const std::string& text) {

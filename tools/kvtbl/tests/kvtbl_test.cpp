@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/testing/child_process.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/special_folders.h"
 #include "shared/dict_table.h"
 #include "shared/user_table.h"
@@ -28,8 +28,9 @@ fs::path folderFor(const std::string& name) {
 }
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (kv::win32::readWholeFile(path, bytes, std::size_t{1} << 30)) return {};
+  return bytes;
 }
 
 void writeFile(const fs::path& path, const std::string& content) {
