@@ -15,17 +15,24 @@
 
 namespace kvfuzz {
 
-// A folder of this process under /dev/shm (else the temp folder), made once;
-// it is also the machine root.
+// A folder of this process under /dev/shm (else the temp folder), made once
+// and removed at exit; it is also the machine root.
 inline const std::filesystem::path& scratchFolder() {
-  static const std::filesystem::path folder = [] {
+  struct Scratch {
+    std::filesystem::path folder;
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  };
+  static const Scratch scratch{[] {
     std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    auto made = base / ("kv-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(made);
-    ::setenv("KV_WINROOT", made.c_str(), 1);
-    return made;
-  }();
-  return folder;
+    auto folder = base / ("kv-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ::setenv("KV_WINROOT", folder.c_str(), 1);
+    return folder;
+  }()};
+  return scratch.folder;
 }
 
 // Writes the input as the whole content of `name` in the scratch folder.

@@ -15,14 +15,23 @@
 
 namespace {
 
+// A folder of this process under /dev/shm (else the temp folder), removed
+// at exit.
 const std::filesystem::path& scratchFolder() {
-  static const std::filesystem::path folder = [] {
+  struct Scratch {
+    std::filesystem::path folder;
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  };
+  static const Scratch scratch{[] {
     std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    auto made = base / ("kv-fuzz-tonelink-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(made);
-    return made;
-  }();
-  return folder;
+    auto folder = base / ("kv-fuzz-tonelink-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+  }()};
+  return scratch.folder;
 }
 
 }  // namespace
