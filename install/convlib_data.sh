@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The conversion library's data: builds B2P.TBL, the word-to-Zhuyin table,
-# from libchewing's phrases and Unihan's Mandarin readings into the build's
-# data cache (BUILD_DIR/data; built again only when the builder or its inputs
-# changed), copies it to where the dictionary editor looks for it
-# (<program folder>\DLLs\B2P.TBL), and records the installation folder under
-# HKLM\SOFTWARE\Korvale\Ovlex 1.1\Path (AppPath), where the library looks for
-# its user pair file.
+# from libchewing's phrases and Unihan's Mandarin readings into BUILD_DIR/data
+# (kept in the data cache of install/data_cache.sh; built again only when
+# the builder's sources or its inputs changed), copies it to where the
+# dictionary editor looks for it (<program folder>\DLLs\B2P.TBL), and
+# records the installation folder under HKLM\SOFTWARE\Korvale\Ovlex 1.1\Path
+# (AppPath), where the library looks for its user pair file.
 # Usage: install/convlib_data.sh BUILD_DIR   (root: $KV_WINROOT or the user default)
 set -euo pipefail
 build=${1:?usage: install/convlib_data.sh BUILD_DIR}
+source "$(dirname "$0")/data_cache.sh"
 bin="$build/bin"
 builder="$bin/build_convlib_data"
 chewing=/usr/share/libchewing
@@ -22,15 +23,11 @@ done
 [ -f "$unihan" ] || { echo "convlib_data: $unihan is missing (package unicode-data)" >&2; exit 1; }
 
 cache="$build/data"
-mkdir -p "$cache"
-key=$( { sha256sum "$builder"; stat -c '%n %s %Y' "$chewing/index_tree.dat" "$chewing/dictionary.dat" "$unihan"; } | sha256sum)
-if [ "$(cat "$cache/convlib_data.key" 2>/dev/null)" != "$key" ] || [ ! -f "$cache/B2P.TBL" ]; then
-  rm -rf "$cache/convlib_data.new"
-  "$builder" --chewing "$chewing" --unihan "$unihan" --out "$cache/convlib_data.new" >/dev/null
-  mv -f "$cache/convlib_data.new/B2P.TBL" "$cache/B2P.TBL"
-  rm -rf "$cache/convlib_data.new"
-  echo "$key" > "$cache/convlib_data.key"
-fi
+key=$( { kv_source_key "$build" build_convlib_data; stat -c '%n %s %Y' "$chewing/index_tree.dat" "$chewing/dictionary.dat" "$unihan"; } | sha256sum | cut -c1-32)
+build_convlib_data_step() {
+  "$builder" --chewing "$chewing" --unihan "$unihan" --out "$KV_STEP_OUT" >/dev/null
+}
+kv_cached_step convlib_data "$key" "$cache" build_convlib_data_step
 
 progdir_win='C:\Program Files\Korvale'
 dlls=$("$bin/kvroot" path "$progdir_win\\DLLs")
