@@ -43,8 +43,21 @@ LRESULT CNotifyWnd::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
+namespace {
+
+constexpr WPARAM packNotice(LONG kind, WPARAM wParam) {
+  return (static_cast<WPARAM>(static_cast<DWORD>(kind)) << 32) | static_cast<DWORD>(wParam);
+}
+
+}  // namespace
+
 LRESULT CNotifyWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (OnWindowMessage(message, wParam, lParam) == 1) return 0;
+  if (message == kNoticeMessage) {
+    Deliver(static_cast<LONG>(static_cast<DWORD>(wParam >> 32)), static_cast<DWORD>(wParam),
+            lParam);
+    return 0;
+  }
   if (message == WM_COMMAND) OnCommand(wParam, lParam);
   if (m_classProc) return CallWindowProcW(m_classProc, m_hWnd, message, wParam, lParam);
   return DefWindowProcW(m_hWnd, message, wParam, lParam);
@@ -54,9 +67,24 @@ BOOL CNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (wParam == kSetKind) {
     SetPendingKind(static_cast<LONG>(lParam));
   } else {
-    OnNotify(wParam, lParam);
+    Deliver(PendingKind(), wParam, lParam);
   }
   return FALSE;
+}
+
+void CNotifyWnd::Deliver(LONG kind, WPARAM wParam, LPARAM lParam) {
+  // A handler that pumps messages may run another notice inside this one;
+  // the outer handler gets its own kind back afterwards.
+  const LONG outer = PendingKind();
+  SetPendingKind(kind);
+  ++m_notifyDepth;
+  try {
+    OnNotify(wParam, lParam);
+  } catch (...) {
+    --m_notifyDepth;
+    throw;
+  }
+  if (--m_notifyDepth > 0) SetPendingKind(outer);
 }
 
 LRESULT CNotifyWnd::SendCommand(WPARAM wParam, LPARAM lParam) {
@@ -77,15 +105,16 @@ BOOL CNotifyWnd::PostCommandIfWindow(WPARAM wParam, LPARAM lParam) {
   return PostCommand(wParam, lParam);
 }
 
+// One message per notice: two messages (kind, then values) posted by two
+// threads at once could interleave and hand one thread's values the other's
+// kind.
 BOOL CNotifyWnd::PostNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
-  if (!PostCommandIfWindow(kSetKind, kind)) return FALSE;
-  return PostCommandIfWindow(wParam, lParam);
+  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
+  return PostMessageW(m_hWnd, kNoticeMessage, packNotice(kind, wParam), lParam);
 }
 
 BOOL CNotifyWnd::SendNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
   if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
-  std::lock_guard guard(m_sendLock);
-  SetPendingKind(kind);
-  SendCommand(wParam, lParam);
+  SendMessageW(m_hWnd, kNoticeMessage, packNotice(kind, wParam), lParam);
   return TRUE;
 }

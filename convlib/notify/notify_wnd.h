@@ -3,15 +3,21 @@
 // own apartment thread. The object makes the window on its thread (Create)
 // and destroys it with itself; a subclass overrides OnNotify to fire events.
 //
-// A notice is a kind and two 32-bit values, delivered as WM_COMMAND messages:
-//   wParam 0x401 (kSetKind): lParam becomes the pending kind, nothing else;
-//   any other wParam: OnNotify(wParam, lParam), which reads PendingKind().
-// Posting (PostNotice) queues (kSetKind, kind) and then (wParam, lParam), so
-// the kind arrives just before its values and the sender never waits.
-// Sending (SendNotice) stores the kind directly and sends (wParam, lParam),
-// waiting until OnNotify returned; several senders share one lock so that none
-// overwrites a kind that another has stored and not yet had handled. A
-// worker whose owner may be waiting for it must post, never send.
+// A notice is a kind and two 32-bit values. The window understands two
+// forms of it:
+//   - one kNoticeMessage that carries all three (the kind in the high half of
+//     wParam): the window makes the kind pending and calls OnNotify with the
+//     values. PostNotice and SendNotice deliver notices this way, so a
+//     notice never depends on another message: notices posted or sent by
+//     several threads at once each keep their own kind.
+//   - WM_COMMAND pairs, for senders that address the window directly:
+//     wParam 0x401 (kSetKind) makes lParam the pending kind, nothing else;
+//     any other wParam calls OnNotify(wParam, lParam), which reads
+//     PendingKind().
+// PostNotice never waits; SendNotice waits until OnNotify returned. A worker
+// whose owner may be waiting for it must post, never send. While OnNotify
+// runs, PendingKind() is its notice's kind, also after a nested notice was
+// handled inside it.
 //
 // The window is message-only: it is never shown, enumerated or seen by other
 // processes, which is all a notice carrier needs. Used by the conversion
@@ -19,7 +25,6 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "platform/win32/message.h"
 #include "platform/win32/types.h"
@@ -29,6 +34,9 @@ class CNotifyWnd {
  public:
   // The command that sets the pending kind; never the wParam of a notice.
   static constexpr WPARAM kSetKind = WM_USER + 1;
+  // The one-message notice: wParam = kind << 32 | the notice's wParam,
+  // lParam = the notice's lParam.
+  static constexpr UINT kNoticeMessage = WM_APP + 0x401;
 
   CNotifyWnd() = default;
   // Destroys the window when it owns it (on the thread that made it).
@@ -65,9 +73,11 @@ class CNotifyWnd {
   // The window's command handler: kSetKind stores the kind, anything else
   // goes to OnNotify. Answers 0, so the default handling follows.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  // OnWindowMessage first, then the command routing and the class's own
-  // procedure.
+  // OnWindowMessage first, then the notice and command routing and the
+  // class's own procedure.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Makes `kind` pending for the length of OnNotify(wParam, lParam).
+  void Deliver(LONG kind, WPARAM wParam, LPARAM lParam);
 
   HWND m_hWnd = nullptr;
   std::atomic<LONG> m_pendingKind{0};
@@ -77,5 +87,5 @@ class CNotifyWnd {
   static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   WNDPROC m_classProc = nullptr;
-  std::mutex m_sendLock;
+  int m_notifyDepth = 0;  // OnNotify calls running (window thread only)
 };
