@@ -91,7 +91,7 @@ class ClientRecorder {
     SetClientWindow(hwnd_, kUserId);
   }
   ~ClientRecorder() {
-    SetClientWindow(nullptr, 0);
+    if (ClientWindow() == hwnd_) SetClientWindow(nullptr, 0);
     DestroyWindow(hwnd_);
   }
 
@@ -136,7 +136,10 @@ class KV_COM_HIDDEN TestOwner final : public kv::com::ComObject<TestOwner, INoti
   HRESULT FinalConstruct() { return window_.Create() ? S_OK : E_FAIL; }
 
   void PostNotice(LONG kind) override { window_.PostNotice(kind, 0, 0); }
-  void AdvanceWordBase(LONG units) override { wordBase_.fetch_add(units); }
+  void AdvanceWordBase(LONG units) override {
+    wordBase_.fetch_add(units);
+    advanced_.fetch_add(units);
+  }
   void ResetWordBase() override { wordBase_.store(0); }
 
   std::vector<LONG> kinds() const { return window_.kinds; }
@@ -146,6 +149,8 @@ class KV_COM_HIDDEN TestOwner final : public kv::com::ComObject<TestOwner, INoti
     return n;
   }
   LONG wordBase() const { return wordBase_.load(); }
+  // Every unit the word base ever advanced by.
+  LONG advanced() const { return advanced_.load(); }
 
   static ComPtr<TestOwner> make() {
     TestOwner* made = nullptr;
@@ -163,6 +168,7 @@ class KV_COM_HIDDEN TestOwner final : public kv::com::ComObject<TestOwner, INoti
   };
   Window window_;
   std::atomic<LONG> wordBase_{0};
+  std::atomic<LONG> advanced_{0};
 };
 
 // COM, the test engine registered, its voice as the user's Chinese voice and
