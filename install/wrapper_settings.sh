@@ -52,11 +52,17 @@ if [ "$("$kvreg" query "$machine_key" App 2>/dev/null || true)" != "$app" ]; the
   printf '\n[%s]\n"App"=%s\n' "$machine_key" "$(quoted "$app")" >> "$script"
   changed=1
 fi
+# The user's values as kvreg lists them: "    NAME    TYPE    DATA".
+listed=$("$kvreg" query "$user_key" 2>/dev/null || true)
 missing=()
 for entry in "${user_values[@]}"; do
   name=${entry%%|*}
   value=${entry#*|}
-  [ -n "$("$kvreg" query "$user_key" "$name" 2>/dev/null || true)" ] && continue
+  present=0
+  while IFS= read -r line; do
+    [[ "$line" == "    $name    REG_SZ    "?* ]] && present=1
+  done <<< "$listed"
+  [ "$present" = 1 ] && continue
   missing+=("$(quoted "$name")=$(quoted "$value")")
 done
 if [ ${#missing[@]} -gt 0 ]; then

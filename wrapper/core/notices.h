@@ -28,10 +28,11 @@ inline constexpr WPARAM kWavThreadEnd = WM_USER + 0x12;
 }  // namespace ttsnotice
 
 // The object whose notices a queue's workers deliver (the client's RVTTS
-// object of the last enqueue). A queue holds a reference until the queue has
-// finished or another object takes over, so a notice never reaches a
-// destroyed object. An object that must not be kept alive by its own
-// notices hands the engine a small proxy that forgets it when it goes.
+// object of the last enqueue). The engine and each queue hold a reference
+// to it until another object takes over or the engine goes, so a notice
+// never reaches a destroyed object. An object that must not be kept alive
+// that way (released by its client while its speech goes on) hands the
+// engine a small proxy that forgets it when it goes.
 class INoticeOwner : public IUnknown {
  public:
   static constexpr IID iid = kv::com::guid("{3C7A9E52-1D84-4F6B-9A2E-6B0C5D8E41F7}");

@@ -100,16 +100,20 @@ void CSapiVoice::EnableNotify(HWND window) {
 }
 
 void CSapiVoice::Purge() {
+  m_purges.fetch_add(1);
   if (ComPtr<ISpVoice> voice = Voice()) voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
 }
 
 LONG CSapiVoice::SpeakToAudio(std::u16string_view text) {
+  // A purge while this call waits for the lock (another thread speaks or
+  // renders with the voice) is meant for it too.
+  const ULONG purges = m_purges.load();
   VoiceLock lock(m_lock);
   if (LONG code = Create()) return code;
   ComPtr<ISpVoice> voice = Voice();
   if (HRESULT hr = voice->SetOutput(nullptr, TRUE); FAILED(hr))
     return Fail(outputFailureCode(hr), hr);
-  return SpeakCore(voice.get(), text, SPF_ASYNC | SPF_PURGEBEFORESPEAK);
+  return SpeakCore(voice.get(), text, SPF_ASYNC | SPF_PURGEBEFORESPEAK, purges);
 }
 
 LONG CSapiVoice::SpeakToFile(std::u16string_view text, std::u16string_view path) {
@@ -138,7 +142,7 @@ LONG CSapiVoice::SpeakToFile(std::u16string_view text, std::u16string_view path)
     stream->Close();
     return Fail(outputFailureCode(hr), hr);
   }
-  LONG code = SpeakCore(voice.get(), text, SPF_DEFAULT);
+  LONG code = SpeakCore(voice.get(), text, SPF_DEFAULT, m_purges.load());
   // The file is complete only once the stream is closed: a file that could
   // not be written is a failure of the render.
   hr = stream->Close();
@@ -148,8 +152,9 @@ LONG CSapiVoice::SpeakToFile(std::u16string_view text, std::u16string_view path)
   return code;
 }
 
-LONG CSapiVoice::SpeakCore(ISpVoice* voice, std::u16string_view text, DWORD flags) {
+LONG CSapiVoice::SpeakCore(ISpVoice* voice, std::u16string_view text, DWORD flags, ULONG purges) {
   voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
+  if (m_purges.load() != purges) return ttscode::kOk;
   LONG code = ttscode::kOk;
   ComPtr<ISpObjectToken> token;
   HRESULT hr = kv::sapi::findBestVoiceToken(Attributes(), u"", token);
@@ -167,6 +172,9 @@ LONG CSapiVoice::SpeakCore(ISpVoice* voice, std::u16string_view text, DWORD flag
       hr = E_FAIL;
     }
     if (FAILED(hr)) code = Fail(ttscode::kSpeakFailed, hr);
+    // A purge between the look above and the request's queuing found
+    // nothing to cut.
+    if (m_purges.load() != purges) voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
   }
   voice->WaitUntilDone(INFINITE);
   if (code == ttscode::kOk && (flags & SPF_ASYNC)) {

@@ -59,7 +59,8 @@ class CSapiVoice {
   // a window changes nothing (notification cannot be switched off again).
   void EnableNotify(HWND window);
 
-  // Stops what the voice is speaking (when it exists).
+  // Stops what the voice is speaking (when it exists), and a SpeakToAudio
+  // that is waiting for the voice lock now never starts.
   void Purge();
   // Speaks `text` to the default audio output and waits until it is heard
   // or purged: 0 or a voice code.
@@ -90,14 +91,16 @@ class CSapiVoice {
 
  private:
   // Under the voice lock: purges, chooses the voice that meets the attribute
-  // string, speaks and waits: 0, -3 or -4.
-  LONG SpeakCore(ISpVoice* voice, std::u16string_view text, DWORD flags);
+  // string, speaks and waits: 0, -3 or -4. Nothing is spoken, or the speech
+  // is cut, when Purge was called after the purge count was `purges`.
+  LONG SpeakCore(ISpVoice* voice, std::u16string_view text, DWORD flags, ULONG purges);
   LONG Fail(LONG code, HRESULT hr);
 
   CSyncBundle m_lock{CSyncBundle::kMutex};
   std::atomic<LONG> m_xmlFlag{1};
   const LONG m_language;
   std::atomic<HRESULT> m_lastHr{0};
+  std::atomic<ULONG> m_purges{0};
   std::atomic<LONG> m_outputFormat;
 
   mutable std::mutex m_state;  // guards the two below

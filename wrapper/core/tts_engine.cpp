@@ -35,7 +35,11 @@ CTtsEngine::CTtsEngine() {
 }
 
 CTtsEngine::~CTtsEngine() {
-  Break();
+  // As Break, without handling the thread's posted messages: nothing may
+  // reach this engine through them while it goes. The segments being
+  // rendered into WAV files run to their end.
+  m_wavQueue->RaiseBreak();
+  m_soundQueue->Stop();
   // No worker may outlive the voices and queues it uses.
   WaitUntilDone();
   m_chinese.reset();

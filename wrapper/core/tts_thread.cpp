@@ -11,7 +11,8 @@ CTtsThread::~CTtsThread() {
   if (m_hThread) CloseHandle(m_hThread);
 }
 
-HANDLE CTtsThread::Start(std::unique_ptr<CTtsThread> thread, void* param) {
+bool CTtsThread::Start(std::unique_ptr<CTtsThread> thread, void* param, HANDLE* waitable) {
+  *waitable = nullptr;
   thread->m_param = param;
   // Made suspended, so that the object knows its handle before it runs.
   DWORD id = 0;
@@ -19,16 +20,15 @@ HANDLE CTtsThread::Start(std::unique_ptr<CTtsThread> thread, void* param) {
       CreateThread(nullptr, 0, &CTtsThread::Procedure, thread.get(), CREATE_SUSPENDED, &id);
   if (!handle) {
     kv::diagnostic("talkcore", "a worker thread cannot be started");
-    return nullptr;
+    return false;
   }
-  HANDLE waitable = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &waitable, 0, FALSE, 0))
-    waitable = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), waitable, 0, FALSE, 0))
+    *waitable = nullptr;
   thread->m_hThread = handle;
   thread->m_threadId = id;
   thread.release();  // the thread owns it now
   ResumeThread(handle);
-  return waitable;
+  return true;
 }
 
 namespace {

@@ -17,10 +17,11 @@ class CTtsThread {
   CTtsThread& operator=(const CTtsThread&) = delete;
 
   // Starts `thread` on a new thread with `param` for Run and hands it over
-  // to that thread. Returns a handle of the thread of its own for the
-  // caller to wait on and close, or null when no thread could be made (the
-  // object is then destroyed here, OnExit not called).
-  static HANDLE Start(std::unique_ptr<CTtsThread> thread, void* param);
+  // to that thread; `waitable` receives a handle of the thread of the
+  // caller's own to wait on and close (null if none could be made). False
+  // when no thread could be made: the object is then destroyed here, OnExit
+  // not called.
+  static bool Start(std::unique_ptr<CTtsThread> thread, void* param, HANDLE* waitable);
 
   virtual DWORD Run(void* /*param*/) { return m_exitCode; }
   virtual void OnStart() {}

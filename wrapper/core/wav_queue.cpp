@@ -102,12 +102,15 @@ LONG CWavQueue::RenderRequest(CWavSegmenter& segmenter, std::u16string_view text
   return result;
 }
 
+bool CWavQueue::RaiseBreak() {
+  std::lock_guard g(m_lock);
+  if (StopSet() || m_workers.empty()) return false;
+  m_break.store(1);
+  return true;
+}
+
 void CWavQueue::Break() {
-  {
-    std::lock_guard g(m_lock);
-    if (StopSet() || m_workers.empty()) return;
-    m_break.store(1);
-  }
+  if (!RaiseBreak()) return;
   const DWORD start = GetTickCount();
   bool quit = false;
   WPARAM quitCode = 0;

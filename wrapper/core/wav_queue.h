@@ -54,6 +54,8 @@ class CWavQueue : public CWorkerQueue {
   // the workers have ended (which clears it) or ThBreakTm has passed. The
   // segments being rendered run to their end.
   void Break();
+  // Sets break unless idle, without waiting: true when it was set.
+  bool RaiseBreak();
 
   // Renders every segment of `text` into `file` with `segmenter`, joining
   // the parts (also after a failure or break): 0 or the failing code.

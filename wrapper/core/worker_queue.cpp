@@ -82,14 +82,13 @@ bool CWorkerQueue::Dispatch(TtsRequest request, INoticeOwner* owner, bool mayApp
   m_workers.push_back(raw);
   raw->m_number = static_cast<LONG>(m_workers.size());
   // The thread cannot take the request before the lock is released.
-  HANDLE thread = CTtsThread::Start(std::move(worker), nullptr);
-  if (!thread) {
+  HANDLE thread = nullptr;
+  if (!CTtsThread::Start(std::move(worker), nullptr, &thread)) {
     // Start destroyed the worker: it never ran.
     m_workers.remove(raw);
-    if (m_current == raw) m_current = nullptr;
     return false;
   }
-  m_threads.push_back(thread);
+  if (thread) m_threads.push_back(thread);
   m_current = raw;
   ++m_count;
   return true;

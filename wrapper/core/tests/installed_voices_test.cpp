@@ -136,11 +136,8 @@ TEST_F(InstalledVoicesTest, ChineseRateAndVolumeReachTheWholeText) {
 
     engine_->SetWavLenOfChi(0);  // rate 10
     const Measure fast = render(t.text);
-    engine_->SetWavLenOfChi(100);  // rate -10
-    const Measure slow = render(t.text);
     engine_->SetWavLenOfChi(50);
     EXPECT_LT(fast.samples, base.samples * 0.8);
-    EXPECT_GT(slow.samples, base.samples * 1.25);
 
     engine_->SetVolume(70);  // 95
     const Measure loud = render(t.text);

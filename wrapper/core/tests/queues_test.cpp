@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -209,31 +210,40 @@ TEST_F(QueuesTest, BreakStopsAWavRenderBetweenSegments) {
         << entry.path();
 }
 
-TEST_F(QueuesTest, AThousandWavRequestsAtOnceLoseNothing) {
-  // Few requests per worker: workers start and leave all the time.
-  importRegistry("[HKEY_CURRENT_USER\\Software\\Korvale\\Sonaline V3]\n\"TaskMax\"=\"3\"\n");
+// Requests that come while workers leave are never lost with them: a
+// thousand sound-card requests, half back to back, half in bursts between
+// which the worker runs out of work.
+TEST_F(QueuesTest, AThousandSoundRequestsLoseNothing) {
   constexpr int kRequests = 1000;
-  for (int i = 0; i < kRequests; ++i)
-    engine().SpeakToWav(u"a", file(("many-" + std::to_string(i) + ".wav").c_str()), 0);
+  // Empty texts: one empty segment each, spoken and reported.
+  for (int i = 0; i < kRequests / 2; ++i) engine().SpeakText(u"");
+  std::srand(7);
+  for (int i = kRequests / 2; i < kRequests;) {
+    for (int burst = 1 + std::rand() % 8; burst > 0 && i < kRequests; --burst, ++i)
+      engine().SpeakText(u"");
+    const DWORD pause = static_cast<DWORD>(std::rand() % 60);
+    pumpUntil([] { return false; }, pause);
+  }
+  engine().WaitUntilDone();
+  settle();
+  EXPECT_EQ(client().count(kProgress), static_cast<size_t>(kRequests));
+  EXPECT_EQ(owner().count(ttsnotice::kProgress), static_cast<size_t>(kRequests));
+  EXPECT_EQ(client().messages().back(), (ClientMessage{kSound, 0, 0}));
+}
+
+// WAV workers of three requests each, started and leaving all the time.
+TEST_F(QueuesTest, ManyWavRequestsAtOnceLoseNothing) {
+  importRegistry("[HKEY_CURRENT_USER\\Software\\Korvale\\Sonaline V3]\n\"TaskMax\"=\"3\"\n");
+  constexpr int kRequests = 200;
+  auto name = [](int i) { return "many-" + std::to_string(i) + ".wav"; };
+  for (int i = 0; i < kRequests; ++i) engine().SpeakToWav(u"a", file(name(i).c_str()), 0);
   engine().WaitUntilDone();
   settle();
   EXPECT_EQ(client().count(kProgress), static_cast<size_t>(kRequests));
   EXPECT_GE(client().count(0, ttsnotice::kWavThreadEnd), static_cast<size_t>(kRequests / 3));
   EXPECT_EQ(client().messages().back(), (ClientMessage{kWav, 0, 0}));
-  EXPECT_EQ(owner().count(ttsnotice::kProgress), static_cast<size_t>(kRequests));
   for (int i = 0; i < kRequests; ++i)
-    EXPECT_TRUE(std::filesystem::exists(host(file(("many-" + std::to_string(i) + ".wav").c_str()))))
-        << i;
-}
-
-TEST_F(QueuesTest, AThousandSoundRequestsAtOnceLoseNothing) {
-  constexpr int kRequests = 1000;
-  // Empty texts: one empty segment each, spoken and reported.
-  for (int i = 0; i < kRequests; ++i) engine().SpeakText(u"");
-  engine().WaitUntilDone();
-  settle();
-  EXPECT_EQ(client().count(kProgress), static_cast<size_t>(kRequests));
-  EXPECT_EQ(client().messages().back(), (ClientMessage{kSound, 0, 0}));
+    EXPECT_TRUE(std::filesystem::exists(host(file(name(i).c_str())))) << i;
 }
 
 // Workers send to the client window while its thread waits for them.

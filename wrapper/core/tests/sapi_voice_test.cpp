@@ -24,6 +24,12 @@ ULONGLONG engineBytes(ULONGLONG words, LONG rate = 0) {
          (words - 1) * testengine::kGapMs * testengine::kBytesPerMs;
 }
 
+std::u16string words(int n) {
+  std::u16string text;
+  for (int i = 0; i < n; ++i) text += u"word ";
+  return text;
+}
+
 bool exists(const std::u16string& path) {
   return std::filesystem::exists(kv::win32::hostPath(path));
 }
@@ -186,8 +192,7 @@ TEST_F(SapiVoiceTest, AVoiceThatCannotBeChosenFails) {
 TEST_F(SapiVoiceTest, PurgeEndsASegmentPromptly) {
   CSapiVoice voice(1, SPSF_16kHz16BitMono);
   voice.SetAttributes(kTestVoice);
-  std::u16string text;
-  for (int i = 0; i < 300; ++i) text += u"word ";  // half a minute
+  const std::u16string text = words(300);  // half a minute
   std::atomic<bool> done{false};
   LONG code = -99;
   std::thread worker([&] {
@@ -205,6 +210,35 @@ TEST_F(SapiVoiceTest, PurgeEndsASegmentPromptly) {
   worker.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(code, ttscode::kOk);
+}
+
+// A purge also stops a segment that waits for the voice while another
+// thread speaks with it: the break of the sound card reaches a worker
+// whatever holds the voice at that moment.
+TEST_F(SapiVoiceTest, PurgeStopsASegmentWaitingForTheVoice) {
+  CSapiVoice voice(1, SPSF_16kHz16BitMono);
+  voice.SetAttributes(kTestVoice);
+  std::atomic<int> done{0};
+  std::thread first([&] {
+    voice.SpeakToAudio(words(300));
+    ++done;
+  });
+  ASSERT_TRUE(pumpUntil([&] {
+    ComPtr<ISpVoice> v = voice.Voice();
+    SPVOICESTATUS status;
+    return v && SUCCEEDED(v->GetStatus(&status, nullptr)) && status.ulInputWordLen > 0;
+  }));
+  std::thread second([&] {
+    voice.SpeakToAudio(words(300));
+    ++done;
+  });
+  Sleep(100);  // the second waits for the voice lock
+  const auto start = std::chrono::steady_clock::now();
+  voice.Purge();
+  ASSERT_TRUE(pumpUntil([&] { return done.load() == 2; }, 10000));
+  first.join();
+  second.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST_F(SapiVoiceTest, NotificationGoesToTheFirstWindowItIsGiven) {
