@@ -65,6 +65,7 @@ class QueuesTest : public CoreFixture {
 };
 
 TEST_F(QueuesTest, OneSoundRequestInOrder) {
+  EXPECT_EQ(engine().IsStop(), 1);
   engine().SpeakText(u"alpha beta");
   ASSERT_TRUE(waitFor(kSound));
   settle();
@@ -183,6 +184,24 @@ TEST_F(QueuesTest, BreakEndsSpeechPromptly) {
   ASSERT_TRUE(waitFor(kSound));
   EXPECT_EQ(client().messages(),
             (std::vector<ClientMessage>{kProgressMsg, kSoundThreadEnd, {kSound, 0, 0}}));
+}
+
+// Paused voices hold the speech until resumed; a break ends it all the same.
+TEST_F(QueuesTest, PausedSpeechWaitsForResumeOrBreak) {
+  engine().Pause();
+  engine().SpeakText(u"one two");
+  settle();
+  EXPECT_EQ(client().count(kProgress), 0u);
+  engine().Resume();
+  ASSERT_TRUE(waitFor(kSound));
+
+  engine().Pause();
+  engine().SpeakText(words(10));
+  settle();
+  engine().Break();
+  ASSERT_TRUE(waitFor(0, ttsnotice::kSoundThreadEnd, 2));
+  EXPECT_EQ(client().count(kProgress), 1u);
+  engine().Resume();
 }
 
 TEST_F(QueuesTest, BreakStopsAWavRenderBetweenSegments) {
