@@ -86,6 +86,9 @@ for step in chn_voice.sh engw_voice.sh; do
   [ -f "$here/$step" ] && bash "$here/$step" "$build"
 done
 
+# The conversion library's tables (B2P.TBL), cached the same way.
+[ -f "$here/convlib_data.sh" ] && bash "$here/convlib_data.sh" "$build"
+
 # In-process servers register their classes from their installed place.
 while read -r name; do
   [ -n "$name" ] || continue

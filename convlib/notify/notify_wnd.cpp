@@ -5,28 +5,27 @@
 #include "platform/base/diagnostics.h"
 
 CNotifyWnd::~CNotifyWnd() {
-  if (m_ownsWindow && m_hWnd) {
+  if (ownsWindow_ && hWnd_) {
     // Messages still queued for the window are dropped with it; none can
     // reach this object once its pointer is gone from the window.
-    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
-    DestroyWindow(m_hWnd);
+    SetWindowLongPtrW(hWnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hWnd_);
   }
-  m_hWnd = nullptr;
+  hWnd_ = nullptr;
 }
 
 HWND CNotifyWnd::Create() {
-  if (m_hWnd) return m_hWnd;
-  HWND hwnd =
-      CreateWindowExW(0, u"static", u"", 0, 1, 1, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (hWnd_) return hWnd_;
+  HWND hwnd = CreateWindowExW(0, u"static", u"", 0, 1, 1, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (!hwnd) {
     kv::diagnostic("convlib", "the hidden notification window cannot be made");
     return nullptr;
   }
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  m_classProc = reinterpret_cast<WNDPROC>(
+  classProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CNotifyWnd::Procedure)));
-  m_hWnd = hwnd;
-  return m_hWnd;
+  hWnd_ = hwnd;
+  return hWnd_;
 }
 
 LRESULT CNotifyWnd::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -43,78 +42,68 @@ LRESULT CNotifyWnd::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
-namespace {
-
-constexpr WPARAM packNotice(LONG kind, WPARAM wParam) {
-  return (static_cast<WPARAM>(static_cast<DWORD>(kind)) << 32) | static_cast<DWORD>(wParam);
-}
-
-}  // namespace
-
 LRESULT CNotifyWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (OnWindowMessage(message, wParam, lParam) == 1) return 0;
-  if (message == kNoticeMessage) {
-    Deliver(static_cast<LONG>(static_cast<DWORD>(wParam >> 32)), static_cast<DWORD>(wParam),
-            lParam);
+  if (message == kSentNotice && lParam) {
+    const SentNotice& notice = *reinterpret_cast<const SentNotice*>(lParam);
+    NotifyWithKind(notice.kind, notice.wParam, notice.lParam);
+    return 0;
+  }
+  if (message == kPostedNotice) {
+    NotifyWithKind(static_cast<LONG>(static_cast<DWORD>(wParam >> 32)), static_cast<DWORD>(wParam), lParam);
     return 0;
   }
   if (message == WM_COMMAND) OnCommand(wParam, lParam);
-  if (m_classProc) return CallWindowProcW(m_classProc, m_hWnd, message, wParam, lParam);
-  return DefWindowProcW(m_hWnd, message, wParam, lParam);
+  if (classProc_) return CallWindowProcW(classProc_, hWnd_, message, wParam, lParam);
+  return DefWindowProcW(hWnd_, message, wParam, lParam);
 }
 
 BOOL CNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (wParam == kSetKind) {
     SetPendingKind(static_cast<LONG>(lParam));
   } else {
-    Deliver(PendingKind(), wParam, lParam);
+    OnNotify(wParam, lParam);
   }
   return FALSE;
 }
 
-void CNotifyWnd::Deliver(LONG kind, WPARAM wParam, LPARAM lParam) {
-  // A handler that pumps messages may run another notice inside this one;
-  // the outer handler gets its own kind back afterwards.
-  const LONG outer = PendingKind();
+void CNotifyWnd::NotifyWithKind(LONG kind, WPARAM wParam, LPARAM lParam) {
+  // The kind holds for this notice only: a kind set by kSetKind and waiting
+  // for its values keeps its place, and so does the kind of an outer notice
+  // whose handler pumps messages.
+  const LONG waiting = PendingKind();
   SetPendingKind(kind);
-  ++m_notifyDepth;
-  try {
-    OnNotify(wParam, lParam);
-  } catch (...) {
-    --m_notifyDepth;
-    throw;
-  }
-  if (--m_notifyDepth > 0) SetPendingKind(outer);
+  OnNotify(wParam, lParam);
+  SetPendingKind(waiting);
 }
 
 LRESULT CNotifyWnd::SendCommand(WPARAM wParam, LPARAM lParam) {
-  return SendMessageW(m_hWnd, WM_COMMAND, wParam, lParam);
+  return SendMessageW(hWnd_, WM_COMMAND, wParam, lParam);
 }
 
-BOOL CNotifyWnd::PostCommand(WPARAM wParam, LPARAM lParam) {
-  return PostMessageW(m_hWnd, WM_COMMAND, wParam, lParam);
-}
+BOOL CNotifyWnd::PostCommand(WPARAM wParam, LPARAM lParam) { return PostMessageW(hWnd_, WM_COMMAND, wParam, lParam); }
 
 LRESULT CNotifyWnd::SendCommandIfWindow(WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || !IsWindow(m_hWnd)) return 0;
+  if (!hWnd_ || !IsWindow(hWnd_)) return 0;
   return SendCommand(wParam, lParam);
 }
 
 BOOL CNotifyWnd::PostCommandIfWindow(WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
+  if (!hWnd_ || !IsWindow(hWnd_)) return FALSE;
   return PostCommand(wParam, lParam);
 }
 
-// One message per notice: two messages (kind, then values) posted by two
-// threads at once could interleave and hand one thread's values the other's
-// kind.
+// One message per notice: a pair of messages (kind, then values) depends on
+// nothing coming between them.
 BOOL CNotifyWnd::PostNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
-  return PostMessageW(m_hWnd, kNoticeMessage, packNotice(kind, wParam), lParam);
+  if (!hWnd_ || !IsWindow(hWnd_)) return FALSE;
+  const WPARAM packed = (static_cast<WPARAM>(static_cast<DWORD>(kind)) << 32) | static_cast<DWORD>(wParam);
+  return PostMessageW(hWnd_, kPostedNotice, packed, lParam);
 }
 
 BOOL CNotifyWnd::SendNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
-  SendMessageW(m_hWnd, kNoticeMessage, packNotice(kind, wParam), lParam);
+  if (!hWnd_ || !IsWindow(hWnd_)) return FALSE;
+  SentNotice notice{kind, wParam, lParam};
+  SendMessageW(hWnd_, kSentNotice, 0, reinterpret_cast<LPARAM>(&notice));
   return TRUE;
 }

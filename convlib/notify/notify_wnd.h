@@ -3,21 +3,18 @@
 // own apartment thread. The object makes the window on its thread (Create)
 // and destroys it with itself; a subclass overrides OnNotify to fire events.
 //
-// A notice is a kind and two 32-bit values. The window understands two
-// forms of it:
-//   - one kNoticeMessage that carries all three (the kind in the high half of
-//     wParam): the window makes the kind pending and calls OnNotify with the
-//     values. PostNotice and SendNotice deliver notices this way, so a
-//     notice never depends on another message: notices posted or sent by
-//     several threads at once each keep their own kind.
-//   - WM_COMMAND pairs, for senders that address the window directly:
-//     wParam 0x401 (kSetKind) makes lParam the pending kind, nothing else;
-//     any other wParam calls OnNotify(wParam, lParam), which reads
-//     PendingKind().
-// PostNotice never waits; SendNotice waits until OnNotify returned. A worker
-// whose owner may be waiting for it must post, never send. While OnNotify
-// runs, PendingKind() is its notice's kind, also after a nested notice was
-// handled inside it.
+// A notice is a kind and two 32-bit values. Senders that address the window
+// directly deliver it as WM_COMMAND messages:
+//   wParam 0x401 (kSetKind): lParam becomes the pending kind, nothing else;
+//   any other wParam: OnNotify(wParam, lParam), which reads PendingKind().
+// PostNotice and SendNotice deliver a notice as one message that carries its
+// kind with its values (a posted notice: kPostedNotice, the kind in the high
+// half of wParam; a sent one: kSentNotice). The window makes that kind the
+// pending kind for that OnNotify only, on its own thread, so notices posted
+// and sent by several threads at once each keep their own kind, and a kind
+// set by kSetKind keeps its place. Posting never waits; sending waits until
+// OnNotify has returned. A worker whose owner may be waiting for it must
+// post, never send.
 //
 // The window is message-only: it is never shown, enumerated or seen by other
 // processes, which is all a notice carrier needs. Used by the conversion
@@ -34,9 +31,11 @@ class CNotifyWnd {
  public:
   // The command that sets the pending kind; never the wParam of a notice.
   static constexpr WPARAM kSetKind = WM_USER + 1;
-  // The one-message notice: wParam = kind << 32 | the notice's wParam,
-  // lParam = the notice's lParam.
-  static constexpr UINT kNoticeMessage = WM_APP + 0x401;
+  // The window's own message for a sent notice (lParam: the notice).
+  static constexpr UINT kSentNotice = WM_USER + 0x102;
+  // The window's own message for a posted notice: wParam = the kind << 32 |
+  // the notice's wParam, lParam = the notice's lParam.
+  static constexpr UINT kPostedNotice = WM_USER + 0x103;
 
   CNotifyWnd() = default;
   // Destroys the window when it owns it (on the thread that made it).
@@ -47,7 +46,7 @@ class CNotifyWnd {
   // Makes the window once, on the calling thread, and returns its handle (the
   // same one on later calls); null when it cannot be made.
   HWND Create();
-  HWND GetSafeHwnd() const { return m_hWnd; }
+  HWND GetSafeHwnd() const { return hWnd_; }
 
   // WM_COMMAND (wParam, lParam) to the window; the platform's result. The
   // IfWindow forms first check that the handle still names a window and do
@@ -66,26 +65,31 @@ class CNotifyWnd {
   BOOL PostNotice(LONG kind, WPARAM wParam, LPARAM lParam);
   BOOL SendNotice(LONG kind, WPARAM wParam, LPARAM lParam);
 
-  LONG PendingKind() const { return m_pendingKind.load(std::memory_order_acquire); }
-  void SetPendingKind(LONG kind) { m_pendingKind.store(kind, std::memory_order_release); }
+  LONG PendingKind() const { return pendingKind_.load(std::memory_order_acquire); }
+  void SetPendingKind(LONG kind) { pendingKind_.store(kind, std::memory_order_release); }
 
  protected:
   // The window's command handler: kSetKind stores the kind, anything else
   // goes to OnNotify. Answers 0, so the default handling follows.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  // OnWindowMessage first, then the notice and command routing and the
+  // OnWindowMessage first, then the notices, the command routing and the
   // class's own procedure.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-  // Makes `kind` pending for the length of OnNotify(wParam, lParam).
-  void Deliver(LONG kind, WPARAM wParam, LPARAM lParam);
+  // OnNotify(wParam, lParam) with `kind` pending while it runs.
+  void NotifyWithKind(LONG kind, WPARAM wParam, LPARAM lParam);
 
-  HWND m_hWnd = nullptr;
-  std::atomic<LONG> m_pendingKind{0};
-  LONG m_ownsWindow = 1;
+  HWND hWnd_ = nullptr;
+  std::atomic<LONG> pendingKind_{0};
+  LONG ownsWindow_ = 1;
 
  private:
   static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-  WNDPROC m_classProc = nullptr;
-  int m_notifyDepth = 0;  // OnNotify calls running (window thread only)
+  struct SentNotice {
+    LONG kind;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+
+  WNDPROC classProc_ = nullptr;
 };

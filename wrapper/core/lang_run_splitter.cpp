@@ -41,13 +41,10 @@ void CLangRunSplitter::SplitPlain(std::u16string_view text) {
 void CLangRunSplitter::SplitKeepingMarkup(std::u16string_view text) {
   while (!text.empty()) {
     const size_t open = text.find(u'<');
-    if (open == std::u16string_view::npos || (open + 1 < text.size() && text[open + 1] == u'/'))
-      break;
+    if (open == std::u16string_view::npos || (open + 1 < text.size() && text[open + 1] == u'/')) break;
     const size_t firstClose = text.find(u'>');
     const size_t endTag = text.find(u"</");
-    if (firstClose == std::u16string_view::npos || endTag == std::u16string_view::npos ||
-        firstClose > endTag)
-      break;
+    if (firstClose == std::u16string_view::npos || endTag == std::u16string_view::npos || firstClose > endTag) break;
     const size_t elementEnd = text.find(u'>', endTag);
     if (elementEnd == std::u16string_view::npos) break;
     SplitPlain(text.substr(0, open));

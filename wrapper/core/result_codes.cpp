@@ -18,8 +18,7 @@ std::u16string hex(HRESULT hr) {
 // The system's message for an error code, as FormatMessageW gives it.
 std::u16string systemMessage(DWORD error) {
   WCHAR buffer[512] = {};
-  const DWORD n =
-      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, buffer, 512, nullptr);
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, buffer, 512, nullptr);
   return std::u16string(buffer, n);
 }
 
@@ -73,8 +72,7 @@ std::u16string SpeakFailureText(HRESULT hr) {
   }
 }
 
-std::u16string VoiceErrorText(LONG code, HRESULT hr, std::u16string_view attributes,
-                              DWORD lastError) {
+std::u16string VoiceErrorText(LONG code, HRESULT hr, std::u16string_view attributes, DWORD lastError) {
   switch (code) {
     case ttscode::kComInitFailed:
       return u"Initialize failure !";

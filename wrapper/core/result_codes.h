@@ -25,10 +25,9 @@ inline constexpr LONG kOutputOutOfMemory = -9;    // setting the output: out of 
 inline constexpr LONG kNoOutputFormat = -10;      // WAV output asked with output format 0
 inline constexpr LONG kFileNotFound = -41;        // a source text file could not be read
 inline constexpr LONG kCreateFileFailed = -42;    // an output file could not be replaced or written
-inline constexpr LONG kConverterNotLoaded =
-    -47;                                        // the WAV/VOX converter library could not be loaded
-inline constexpr LONG kMp3EncoderFailed = -48;  // the MP3 encoder reported a failure
-inline constexpr LONG kVoxNeeds8kHz8Bit = -51;  // VOX asked while the output format is not 4
+inline constexpr LONG kConverterNotLoaded = -47;  // the WAV/VOX converter library could not be loaded
+inline constexpr LONG kMp3EncoderFailed = -48;    // the MP3 encoder reported a failure
+inline constexpr LONG kVoxNeeds8kHz8Bit = -51;    // VOX asked while the output format is not 4
 inline constexpr LONG kMemAllocFailed = -100;
 inline constexpr LONG kMemReallocFailed = -101;
 
@@ -41,8 +40,7 @@ bool EngineErrorText(LONG code, std::u16string& text);
 // The text of a voice code -1..-10 for a voice whose last failure was `hr`
 // and whose attribute string is `attributes`; `lastError` is the system
 // error whose message the -4, -5 and -6 texts add. Empty for other codes.
-std::u16string VoiceErrorText(LONG code, HRESULT hr, std::u16string_view attributes,
-                              DWORD lastError);
+std::u16string VoiceErrorText(LONG code, HRESULT hr, std::u16string_view attributes, DWORD lastError);
 
 // The first line of the -4 text: what the HRESULT of Speak means.
 std::u16string SpeakFailureText(HRESULT hr);

@@ -36,8 +36,7 @@ LONG outputFailureCode(HRESULT hr) {
 
 }  // namespace
 
-CSapiVoice::CSapiVoice(LONG language, LONG outputFormat)
-    : m_language(language), m_outputFormat(outputFormat) {}
+CSapiVoice::CSapiVoice(LONG language, LONG outputFormat) : m_language(language), m_outputFormat(outputFormat) {}
 
 CSapiVoice::~CSapiVoice() {
   ComPtr<ISpVoice> voice;
@@ -111,8 +110,7 @@ LONG CSapiVoice::SpeakToAudio(std::u16string_view text) {
   VoiceLock lock(m_lock);
   if (LONG code = Create()) return code;
   ComPtr<ISpVoice> voice = Voice();
-  if (HRESULT hr = voice->SetOutput(nullptr, TRUE); FAILED(hr))
-    return Fail(outputFailureCode(hr), hr);
+  if (HRESULT hr = voice->SetOutput(nullptr, TRUE); FAILED(hr)) return Fail(outputFailureCode(hr), hr);
   return SpeakCore(voice.get(), text, SPF_ASYNC | SPF_PURGEBEFORESPEAK, purges);
 }
 
@@ -132,8 +130,7 @@ LONG CSapiVoice::SpeakToFile(std::u16string_view text, std::u16string_view path)
   hr = kv::sapi::createStream(stream);
   const std::u16string file(path);
   if (SUCCEEDED(hr))
-    hr = stream->BindToFile(file.c_str(), SPFM_CREATE_ALWAYS, &formatId, waveFormat,
-                            SPFEI_ALL_TTS_EVENTS);
+    hr = stream->BindToFile(file.c_str(), SPFM_CREATE_ALWAYS, &formatId, waveFormat, SPFEI_ALL_TTS_EVENTS);
   if (FAILED(hr)) return Fail(ttscode::kBindFileFailed, hr);
 
   ComPtr<ISpStreamFormat> previous;

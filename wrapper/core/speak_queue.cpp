@@ -84,9 +84,7 @@ CSpeakQueue::CSpeakQueue(CTtsEngine& engine)
 
 CSpeakQueue::~CSpeakQueue() { WaitAll(); }
 
-std::unique_ptr<CQueueWorker> CSpeakQueue::MakeWorker() {
-  return std::make_unique<CSpeakThread>(*this);
-}
+std::unique_ptr<CQueueWorker> CSpeakQueue::MakeWorker() { return std::make_unique<CSpeakThread>(*this); }
 
 void CSpeakQueue::Enqueue(std::u16string_view text, INoticeOwner* owner) {
   std::lock_guard g(m_lock);

@@ -32,8 +32,7 @@ int CTextSegmenter::Segment(std::u16string_view text) {
   } else {
     const LONG numberFormat = m_engine->NumberSpkFormat();
     CLangRunSplitter splitter(m_engine->NumberSpkChinese() == 1, numberFormat == NumAsDigit);
-    if (numberFormat != NumAsDigit && m_engine->EnglishSpkFormat() != EngAsSpell &&
-        m_engine->UseSAPI() != 1) {
+    if (numberFormat != NumAsDigit && m_engine->EnglishSpkFormat() != EngAsSpell && m_engine->UseSAPI() != 1) {
       LangRun whole;
       whole.text = text;
       runs.push_back(std::move(whole));

@@ -61,8 +61,7 @@ void CTtsEngine::ReadVoiceSettings() {
     ini.SetPath(path + u"TTS_Cfg.ini");
     const DWORD count = ini.ReadString(u"Role", u"DefTTS", defTts, u"");
     if (count > CSapiVoice::kMaxAttributeChars || count >= CIniFile::kValueChars - 1) {
-      kv::diagnostic("talkcore",
-                     "the DefTTS of TTS_Cfg.ini is too long for a voice; the registry's is used");
+      kv::diagnostic("talkcore", "the DefTTS of TTS_Cfg.ini is too long for a voice; the registry's is used");
       defTts.clear();
     }
   }
@@ -123,8 +122,7 @@ void CTtsEngine::SetVolumeEx(LONG level, LONG chinese) {
 }
 
 void CTtsEngine::SetFreqEx(LONG freq, LONG chinese) {
-  SetSlot(chinese == 1 ? SpeakParams::kChinesePitch : SpeakParams::kEnglishPitch,
-          std::clamp<LONG>(freq, 0, 100));
+  SetSlot(chinese == 1 ? SpeakParams::kChinesePitch : SpeakParams::kEnglishPitch, std::clamp<LONG>(freq, 0, 100));
 }
 
 void CTtsEngine::SetWavLenOfChi(LONG percent) { SetSlot(SpeakParams::kChineseLength, percent); }
@@ -190,8 +188,7 @@ bool CTtsEngine::IsRoleInstalled(LONG id) const {
   path += row->voiceName;
   HKEY key = nullptr;
   // Reading is all a look needs.
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return false;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
@@ -262,8 +259,7 @@ LONG CTtsEngine::SpeakFile(std::u16string_view path) {
   return SpeakText(text);
 }
 
-LONG CTtsEngine::SpeakFileToWav(std::u16string_view path, std::u16string_view file,
-                                LONG synchronous) {
+LONG CTtsEngine::SpeakFileToWav(std::u16string_view path, std::u16string_view file, LONG synchronous) {
   std::u16string text;
   if (LONG code = ReadTextSource(path, text)) return code;
   return SpeakToWav(text, file, synchronous);

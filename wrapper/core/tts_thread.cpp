@@ -16,14 +16,12 @@ bool CTtsThread::Start(std::unique_ptr<CTtsThread> thread, void* param, HANDLE* 
   thread->m_param = param;
   // Made suspended, so that the object knows its handle before it runs.
   DWORD id = 0;
-  HANDLE handle =
-      CreateThread(nullptr, 0, &CTtsThread::Procedure, thread.get(), CREATE_SUSPENDED, &id);
+  HANDLE handle = CreateThread(nullptr, 0, &CTtsThread::Procedure, thread.get(), CREATE_SUSPENDED, &id);
   if (!handle) {
     kv::diagnostic("talkcore", "a worker thread cannot be started");
     return false;
   }
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), waitable, 0, FALSE, 0))
-    *waitable = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), waitable, 0, FALSE, 0)) *waitable = nullptr;
   thread->m_hThread = handle;
   thread->m_threadId = id;
   thread.release();  // the thread owns it now

@@ -23,8 +23,7 @@ constexpr size_t kDataSizeAt = 42;
 constexpr size_t kBlockBytes = 64000;
 
 bool plausibleHeader(const std::array<char, kHeaderBytes>& h) {
-  return std::string_view(h.data(), 4) == "RIFF" &&
-         std::string_view(h.data() + 8, 8) == "WAVEfmt " &&
+  return std::string_view(h.data(), 4) == "RIFF" && std::string_view(h.data() + 8, 8) == "WAVEfmt " &&
          std::string_view(h.data() + kDataTagAt, 4) == "data";
 }
 
@@ -41,8 +40,7 @@ bool JoinWavParts(std::u16string_view file, int count) {
     if (!in) continue;
     std::array<char, kHeaderBytes> header;
     if (!in.read(header.data(), header.size()) || !plausibleHeader(header)) {
-      kv::diagnostic("talkcore",
-                     "a WAV part without its header is left out: " + kv::win32::toUtf8(part));
+      kv::diagnostic("talkcore", "a WAV part without its header is left out: " + kv::win32::toUtf8(part));
       continue;
     }
     if (!out.isOpen()) {
@@ -55,8 +53,7 @@ bool JoinWavParts(std::u16string_view file, int count) {
     // At most the data the header counts, and what the file really holds.
     std::uint64_t left = kv::loadLe32(reinterpret_cast<const BYTE*>(header.data()) + kDataSizeAt);
     while (left > 0 && in) {
-      in.read(block.data(),
-              static_cast<std::streamsize>(std::min<std::uint64_t>(left, block.size())));
+      in.read(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(left, block.size())));
       const auto got = static_cast<size_t>(in.gcount());
       if (got == 0) break;
       out.write(block.data(), got);

@@ -45,8 +45,7 @@ DWORD CWavThread::Run(void*) {
   return 0;
 }
 
-CWavQueue::CWavQueue(CTtsEngine& engine)
-    : CWorkerQueue(engine, ttsnotice::kWavStatus, ttsnotice::kWavThreadEnd) {
+CWavQueue::CWavQueue(CTtsEngine& engine) : CWorkerQueue(engine, ttsnotice::kWavStatus, ttsnotice::kWavThreadEnd) {
   CSettingsKey settings;
   // At least one request per worker, or every request would start a thread.
   m_taskMax = std::max(1, settings.ReadInt(u"TaskMax", kDefaultTaskMax));
@@ -55,9 +54,7 @@ CWavQueue::CWavQueue(CTtsEngine& engine)
 
 CWavQueue::~CWavQueue() { WaitAll(); }
 
-std::unique_ptr<CQueueWorker> CWavQueue::MakeWorker() {
-  return std::make_unique<CWavThread>(*this);
-}
+std::unique_ptr<CQueueWorker> CWavQueue::MakeWorker() { return std::make_unique<CWavThread>(*this); }
 
 void CWavQueue::Enqueue(std::u16string_view text, std::u16string_view file, INoticeOwner* owner) {
   std::lock_guard g(m_lock);
@@ -65,8 +62,8 @@ void CWavQueue::Enqueue(std::u16string_view text, std::u16string_view file, INot
   Dispatch(TtsRequest{std::u16string(text), std::u16string(file)}, owner, m_count < m_taskMax);
 }
 
-LONG CWavQueue::RenderNow(std::u16string_view text, std::u16string_view file,
-                          const SpeakParams& params, INoticeOwner* owner) {
+LONG CWavQueue::RenderNow(std::u16string_view text, std::u16string_view file, const SpeakParams& params,
+                          INoticeOwner* owner) {
   SetOwner(owner);
   // As a new worker would.
   m_stop.store(0);
@@ -79,8 +76,7 @@ LONG CWavQueue::RenderNow(std::u16string_view text, std::u16string_view file,
   return result;
 }
 
-LONG CWavQueue::RenderRequest(CWavSegmenter& segmenter, std::u16string_view text,
-                              std::u16string_view file) {
+LONG CWavQueue::RenderRequest(CWavSegmenter& segmenter, std::u16string_view text, std::u16string_view file) {
   segmenter.SetOutputPath(file);
   const int count = segmenter.Segment(text);
   LONG result = ttscode::kOk;
@@ -129,8 +125,7 @@ void CWavQueue::Break() {
     const DWORD spent = GetTickCount() - start;
     if (spent > m_breakMs) break;
     // Workers clear the flag without a message: look again soon.
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(5, m_breakMs - spent + 1),
-                              QS_ALLINPUT);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(5, m_breakMs - spent + 1), QS_ALLINPUT);
   }
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }

@@ -48,8 +48,7 @@ class CWavQueue : public CWorkerQueue {
   void Enqueue(std::u16string_view text, std::u16string_view file, INoticeOwner* owner);
   // Renders (text, file) now on the calling thread with `params`, as a
   // worker would, and ends like a worker: the code of the render.
-  LONG RenderNow(std::u16string_view text, std::u16string_view file, const SpeakParams& params,
-                 INoticeOwner* owner);
+  LONG RenderNow(std::u16string_view text, std::u16string_view file, const SpeakParams& params, INoticeOwner* owner);
   // Unless idle: sets break and handles the calling thread's messages until
   // the workers have ended (which clears it) or ThBreakTm has passed. The
   // segments being rendered run to their end.

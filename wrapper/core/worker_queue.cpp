@@ -134,8 +134,7 @@ void CWorkerQueue::WaitAll() {
     std::lock_guard g(m_lock);
     for (HANDLE h : m_threads) {
       HANDLE copy = nullptr;
-      if (DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, FALSE, 0))
-        threads.push_back(copy);
+      if (DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, FALSE, 0)) threads.push_back(copy);
     }
   }
   for (HANDLE h : threads) {

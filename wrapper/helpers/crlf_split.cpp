@@ -1,8 +1,7 @@
 #include "wrapper/helpers/crlf_split.h"
 
-int SplitCrLf(CLineParser& parser, WCHAR* text, CLineParser::LineCallback callback,
-              void* userData) {
-  parser.m_lineBreaks = 0;
+int SplitCrLf(CLineParser& parser, WCHAR* text, CLineParser::LineCallback callback, void* userData) {
+  parser.lineBreaks = 0;
   if (!text) return 1;
   WCHAR* p = text;
   while (*p) {
@@ -10,7 +9,7 @@ int SplitCrLf(CLineParser& parser, WCHAR* text, CLineParser::LineCallback callba
     while (*p && !(p[0] == u'\r' && p[1] == u'\n')) ++p;
     const bool atEnd = *p == 0;
     if (!atEnd) {
-      ++parser.m_lineBreaks;
+      ++parser.lineBreaks;
       *p++ = 0;
     }
     const int go = callback ? callback(line, userData) : parser.OnLine(line);

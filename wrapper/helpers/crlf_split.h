@@ -7,8 +7,7 @@
 
 // Cuts `text` in place at each CR LF (the CR is overwritten with 0; the CR
 // and LF characters that follow are skipped) and hands each line to
-// `callback`, or to parser.OnLine when there is none. parser.m_lineBreaks
+// `callback`, or to parser.OnLine when there is none. parser.lineBreaks
 // counts the CR LF pairs that ended a line. Result 1 when every line was
 // handed over, 2 when the receiver returned 0.
-int SplitCrLf(CLineParser& parser, WCHAR* text, CLineParser::LineCallback callback = nullptr,
-              void* userData = nullptr);
+int SplitCrLf(CLineParser& parser, WCHAR* text, CLineParser::LineCallback callback = nullptr, void* userData = nullptr);

@@ -34,16 +34,15 @@ class KeyHandle {
 // to the range of int.
 int leadingNumber(std::u16string_view text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' ||
-                             text[i] == u'\r' || text[i] == u'\v' || text[i] == u'\f'))
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r' ||
+                             text[i] == u'\v' || text[i] == u'\f'))
     ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
   long long value = 0;
   for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
     value = value * 10 + (text[i] - u'0');
-    if (value > std::numeric_limits<int>::max())
-      value = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    if (value > std::numeric_limits<int>::max()) value = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
   }
   if (negative) value = -value;
   if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -53,8 +52,8 @@ int leadingNumber(std::u16string_view text) {
 
 }  // namespace
 
-bool CRegKeyReader::ReadString(std::u16string_view name, std::u16string& output,
-                               std::u16string_view defaultText, DWORD sizeBytes) {
+bool CRegKeyReader::ReadString(std::u16string_view name, std::u16string& output, std::u16string_view defaultText,
+                               DWORD sizeBytes) {
   output.clear();
   bool read = false;
   KeyHandle key;
@@ -64,8 +63,8 @@ bool CRegKeyReader::ReadString(std::u16string_view name, std::u16string& output,
     DWORD type = REG_NONE;
     DWORD size = sizeBytes;
     const std::u16string valueName(name);
-    if (RegQueryValueExW(key.get(), valueName.c_str(), nullptr, &type,
-                         reinterpret_cast<LPBYTE>(buffer.data()), &size) == ERROR_SUCCESS &&
+    if (RegQueryValueExW(key.get(), valueName.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()),
+                         &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ)) {
       // The text ends at its terminator, or where the data ends.
       const size_t units = std::min<size_t>(size / sizeof(WCHAR), buffer.size() - 1);
@@ -93,13 +92,12 @@ bool CRegKeyReader::CreateKey(std::u16string_view rootPath, std::u16string_view 
   if (rootPath.empty() || section.empty()) return false;
   KeyHandle parent;
   const std::u16string parentPath(rootPath);
-  if (RegOpenKeyExW(m_root, parentPath.c_str(), 0, KEY_READ | KEY_CREATE_SUB_KEY, parent.put()) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyExW(m_root, parentPath.c_str(), 0, KEY_READ | KEY_CREATE_SUB_KEY, parent.put()) != ERROR_SUCCESS)
     return false;
   KeyHandle child;
   const std::u16string childPath(section);
-  return RegCreateKeyExW(parent.get(), childPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         KEY_READ, nullptr, child.put(), nullptr) == ERROR_SUCCESS;
+  return RegCreateKeyExW(parent.get(), childPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
+                         child.put(), nullptr) == ERROR_SUCCESS;
 }
 
 CSettingsKey::CSettingsKey() : CRegKeyReader(HKEY_CURRENT_USER) {
@@ -111,17 +109,15 @@ CSettingsKey::CSettingsKey() : CRegKeyReader(HKEY_CURRENT_USER) {
 
 CSettingsKey::CSettingsKey(HKEY root) : CRegKeyReader(root) {}
 
-CSettingsKey::CSettingsKey(HKEY root, std::u16string_view name) : CRegKeyReader(root) {
-  AppendSection(name);
-}
+CSettingsKey::CSettingsKey(HKEY root, std::u16string_view name) : CRegKeyReader(root) { AppendSection(name); }
 
 void CSettingsKey::AppendSection(std::u16string_view name) {
   m_section += u'\\';
   m_section += name;
 }
 
-bool CSettingsKey::ReadStringIn(std::u16string_view name, std::u16string& output,
-                                std::u16string_view defaultText, DWORD sizeBytes) {
+bool CSettingsKey::ReadStringIn(std::u16string_view name, std::u16string& output, std::u16string_view defaultText,
+                                DWORD sizeBytes) {
   const std::u16string saved = m_section;
   m_section = kSection;
   const bool read = ReadString(name, output, defaultText, sizeBytes);

@@ -30,8 +30,7 @@ class CRegKeyReader {
   // value that needs more than `sizeBytes` bytes (terminator included) fails.
   // When nothing was read, `output` is `defaultText`. True when the key
   // opened and the value was read.
-  bool ReadString(std::u16string_view name, std::u16string& output, std::u16string_view defaultText,
-                  DWORD sizeBytes);
+  bool ReadString(std::u16string_view name, std::u16string& output, std::u16string_view defaultText, DWORD sizeBytes);
   // The leading decimal number of the value (blanks, a sign, digits; no
   // digits give 0); `defaultValue` when the value is missing or empty.
   int ReadInt(std::u16string_view name, int defaultValue);
@@ -67,8 +66,7 @@ class CSettingsKey : public CRegKeyReader {
   // section := section + "\" + name.
   void AppendSection(std::u16string_view name);
   // ReadString in the settings key itself, whatever the section now is.
-  bool ReadStringIn(std::u16string_view name, std::u16string& output,
-                    std::u16string_view defaultText, DWORD sizeBytes);
+  bool ReadStringIn(std::u16string_view name, std::u16string& output, std::u16string_view defaultText, DWORD sizeBytes);
 
  private:
   std::u16string m_section = kSection;

@@ -132,8 +132,7 @@ TEST(NotifyWnd, TwoPostingThreadsKeepEachKindWithItsValues) {
   std::atomic<bool> go{false};
   auto poster = [&](WPARAM who) {
     while (!go.load()) std::this_thread::yield();
-    for (int i = 0; i < kEach; ++i)
-      EXPECT_TRUE(wnd.PostNotice(static_cast<LONG>(100 + who), who, i));
+    for (int i = 0; i < kEach; ++i) EXPECT_TRUE(wnd.PostNotice(static_cast<LONG>(100 + who), who, i));
   };
   std::thread first(poster, 1), second(poster, 2);
   go = true;

@@ -52,9 +52,7 @@ bool pumpUntil(Done done, DWORD timeoutMs = 60000) {
 
 inline void importRegistry(const std::string& script) {
   std::string error;
-  ASSERT_TRUE(
-      kv::win32::importRegistryText("Windows Registry Editor Version 5.00\n" + script, &error))
-      << error;
+  ASSERT_TRUE(kv::win32::importRegistryText("Windows Registry Editor Version 5.00\n" + script, &error)) << error;
 }
 
 // One message the client window received: its offset from the base B,
@@ -67,8 +65,7 @@ struct ClientMessage {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const ClientMessage& m) {
-  return os << "{B+" << std::hex << m.offset << ", " << m.wParam << ", " << std::dec << m.lParam
-            << "}";
+  return os << "{B+" << std::hex << m.offset << ", " << m.wParam << ", " << std::dec << m.lParam << "}";
 }
 
 // The client window of the process, on the test thread: records every
@@ -85,8 +82,7 @@ class ClientRecorder {
       return RegisterClassW(&wc) != 0;
     }();
     EXPECT_TRUE(registered);
-    hwnd_ = CreateWindowExW(0, u"KvWrapperTestClient", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            nullptr, nullptr);
+    hwnd_ = CreateWindowExW(0, u"KvWrapperTestClient", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetClientWindow(hwnd_, kUserId);
   }
@@ -115,8 +111,7 @@ class ClientRecorder {
   static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ClientRecorder*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     const UINT base = WM_USER + kUserId;
-    if (!self || msg < base || msg > base + 0x1000)
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!self || msg < base || msg > base + 0x1000) return DefWindowProcW(hwnd, msg, wParam, lParam);
     // Messages are sent by the workers and handled on this thread.
     EXPECT_EQ(GetWindowThreadProcessId(hwnd, nullptr), GetCurrentThreadId());
     std::lock_guard g(self->lock_);
@@ -182,8 +177,7 @@ class CoreFixture : public ::testing::Test {
     ASSERT_EQ(testengine::registerServer(kvtest::binDir()), S_OK);
     const std::string voice = kv::win32::toUtf8(kTestVoice);
     importRegistry("[HKEY_CURRENT_USER\\Software\\Korvale\\Sonaline V3]\n\"DefTTS\"=\"" + voice +
-                   "\"\n\"DefSAPI Female\"=\"" + voice + "\"\n\"DefSAPI Male\"=\"" + voice +
-                   "\"\n");
+                   "\"\n\"DefSAPI Female\"=\"" + voice + "\"\n\"DefSAPI Male\"=\"" + voice + "\"\n");
   }
   void TearDown() override {
     engine_.reset();
@@ -208,9 +202,7 @@ class CoreFixture : public ::testing::Test {
   ClientRecorder& client() { return *client_; }
   TestOwner& owner() { return static_cast<TestOwner&>(*owner_.get()); }
 
-  std::u16string file(const char* name) const {
-    return u"C:\\ProgramData\\" + kv::win32::fromUtf8(name);
-  }
+  std::u16string file(const char* name) const { return u"C:\\ProgramData\\" + kv::win32::fromUtf8(name); }
 
   std::unique_ptr<ClientRecorder> client_;
   ComPtr<INoticeOwner> owner_;  // a TestOwner

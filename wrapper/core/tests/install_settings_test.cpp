@@ -43,13 +43,11 @@ std::string slurp(const fs::path& path) {
 std::map<std::string, std::pair<std::string, long long>> snapshot() {
   std::map<std::string, std::pair<std::string, long long>> files;
   const fs::path ini = kv::win32::hostPath(u"C:\\Program Files\\Korvale\\TTS_Cfg.ini");
-  for (const fs::path& path :
-       {fs::path(kvtest::machineRoot()) / "registry" / "HKEY_LOCAL_MACHINE.reg",
-        fs::path(kvtest::machineRoot()) / "registry" / "HKEY_CURRENT_USER.reg", ini}) {
+  for (const fs::path& path : {fs::path(kvtest::machineRoot()) / "registry" / "HKEY_LOCAL_MACHINE.reg",
+                               fs::path(kvtest::machineRoot()) / "registry" / "HKEY_CURRENT_USER.reg", ini}) {
     struct stat st {};
     ::stat(path.c_str(), &st);
-    files[path.string()] = {
-        slurp(path), static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    files[path.string()] = {slurp(path), static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
   return files;
 }

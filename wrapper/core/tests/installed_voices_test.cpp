@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kDataFiles[] = {"mSyllableInfo.dat", "mDic.dat", "mPOS_PROB.dat",
-                                  "mEnglishLexicon.dat", "mEnglishAlphabet.dat"};
+const char* const kDataFiles[] = {"mSyllableInfo.dat", "mDic.dat", "mPOS_PROB.dat", "mEnglishLexicon.dat",
+                                  "mEnglishAlphabet.dat"};
 
 // The length in samples and the peak of a 16-bit WAV file.
 struct Measure {
@@ -37,11 +37,9 @@ class InstalledVoicesTest : public ::testing::Test {
   void SetUp() override {
     const fs::path data = fs::path(kvtest::binDir()).parent_path() / "data";
     for (const char* f : kDataFiles)
-      if (!fs::exists(data / f))
-        GTEST_SKIP() << "the voices are not built (" << (data / f) << "): install first";
+      if (!fs::exists(data / f)) GTEST_SKIP() << "the voices are not built (" << (data / f) << "): install first";
     for (const char* model : {"CHN", "ENGW"})
-      if (!fs::exists(data / model / "mp.bin"))
-        GTEST_SKIP() << "the " << model << " voice model is not built";
+      if (!fs::exists(data / model / "mp.bin")) GTEST_SKIP() << "the " << model << " voice model is not built";
     setenv("KV_AUDIO_OUTPUT", "null", 1);
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     comReady_ = true;
@@ -53,8 +51,7 @@ class InstalledVoicesTest : public ::testing::Test {
     for (const char* f : kDataFiles)
       if (!fs::exists(tts / f)) fs::create_symlink(data / f, tts / f);
     for (const char* model : {"CHN", "ENGW"})
-      if (!fs::exists(tts / "Voice" / model))
-        fs::create_directory_symlink(data / model, tts / "Voice" / model);
+      if (!fs::exists(tts / "Voice" / model)) fs::create_directory_symlink(data / model, tts / "Voice" / model);
     DWORD internal = 1;
     for (const char16_t* name : {u"KV Arden", u"KV Gilda"}) {
       kv::sapi::VoiceTokenInfo voice;
@@ -62,17 +59,16 @@ class InstalledVoicesTest : public ::testing::Test {
       voice.description = name;
       voice.clsid = kv::com::guidToString(CLSID_OrvkvrVspkEngine);
       voice.voiceData = u"C:\\Program Files\\Korvale\\TTS\\Voice";
-      voice.attributes = {
-          {u"Name", name}, {u"Language", u"404"}, {u"Gender", u"Male"}, {u"Vendor", u"Korvale"}};
+      voice.attributes = {{u"Name", name}, {u"Language", u"404"}, {u"Gender", u"Male"}, {u"Vendor", u"Korvale"}};
       voice.dwordAttributes = {{u"Internal", internal++}};
       ASSERT_EQ(kv::sapi::registerVoiceToken(voice), S_OK);
     }
     // The installation's settings: KV Arden, its partners.
     const std::string build = fs::path(kvtest::binDir()).parent_path().string();
-    ASSERT_EQ(std::system(("bash '" + kvtest::sourceDir() + "/install/wrapper_settings.sh' '" +
-                           build + "' >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("bash '" + kvtest::sourceDir() + "/install/wrapper_settings.sh' '" + build + "' >/dev/null").c_str()),
+        0);
 
     engine_ = std::make_unique<CTtsEngine>();
     engine_->SetOutputFormat(SPSF_16kHz16BitMono);
@@ -89,8 +85,7 @@ class InstalledVoicesTest : public ::testing::Test {
     const std::u16string path = kv::win32::fromUtf8(kvtest::binDir() + "/vspk_eng.so");
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module) return E_FAIL;
-    auto entry =
-        reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, "DllRegisterServer"));
+    auto entry = reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, "DllRegisterServer"));
     const HRESULT hr = entry ? entry() : E_FAIL;
     FreeLibrary(module);
     return hr;
@@ -121,8 +116,7 @@ struct Text {
   const char* name;
   std::u16string text;
 };
-const Text kTexts[] = {
-    {"Chinese", u"你好世界"}, {"English", u"hello world"}, {"mixed", u"你好 hello"}};
+const Text kTexts[] = {{"Chinese", u"你好世界"}, {"English", u"hello world"}, {"mixed", u"你好 hello"}};
 
 // Without UseSAPI the Chinese voice speaks every text whole, English too:
 // the Chinese rate and volume are the ones that count, the English ones

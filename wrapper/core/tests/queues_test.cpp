@@ -69,8 +69,7 @@ TEST_F(QueuesTest, OneSoundRequestInOrder) {
   engine().SpeakText(u"alpha beta");
   ASSERT_TRUE(waitFor(kSound));
   settle();
-  EXPECT_EQ(client().messages(),
-            (std::vector<ClientMessage>{kProgressMsg, kSoundThreadEnd, {kSound, 0, 0}}));
+  EXPECT_EQ(client().messages(), (std::vector<ClientMessage>{kProgressMsg, kSoundThreadEnd, {kSound, 0, 0}}));
   EXPECT_EQ(owner().kinds(), (std::vector<LONG>{ttsnotice::kProgress, ttsnotice::kSoundStatus}));
   EXPECT_EQ(engine().IsStop(), 1);
 }
@@ -80,14 +79,12 @@ TEST_F(QueuesTest, OneWavRequestInOrder) {
   EXPECT_EQ(engine().SpeakToWav(u"alpha beta", path, 0), ttscode::kOk);
   ASSERT_TRUE(waitFor(kWav));
   settle();
-  EXPECT_EQ(client().messages(),
-            (std::vector<ClientMessage>{kProgressMsg, kWavThreadEnd, {kWav, 0, 0}}));
+  EXPECT_EQ(client().messages(), (std::vector<ClientMessage>{kProgressMsg, kWavThreadEnd, {kWav, 0, 0}}));
   EXPECT_EQ(owner().kinds(), (std::vector<LONG>{ttsnotice::kProgress, ttsnotice::kWavStatus}));
   kv::sapi::WavData wav;
   ASSERT_TRUE(kv::sapi::readWavFile(host(path), wav));
   EXPECT_EQ(wav.format.nSamplesPerSec, 16000u);
-  EXPECT_EQ(wav.samples.size(),
-            2 * testengine::toneSamples(0) * 2 + testengine::kGapMs * testengine::kBytesPerMs);
+  EXPECT_EQ(wav.samples.size(), 2 * testengine::toneSamples(0) * 2 + testengine::kGapMs * testengine::kBytesPerMs);
 }
 
 TEST_F(QueuesTest, TaskMaxStartsASecondWavWorker) {
@@ -137,9 +134,8 @@ TEST_F(QueuesTest, AFailureIsReportedOnceWithItsCode) {
       engine().SpeakText(u"one");
     ASSERT_TRUE(waitFor(0, c.wav ? ttsnotice::kWavThreadEnd : ttsnotice::kSoundThreadEnd));
     settle();
-    EXPECT_EQ(client().messages(),
-              (std::vector<ClientMessage>{{status, 0, ttscode::kVoiceNotFound},
-                                          c.wav ? kWavThreadEnd : kSoundThreadEnd}));
+    EXPECT_EQ(client().messages(), (std::vector<ClientMessage>{{status, 0, ttscode::kVoiceNotFound},
+                                                               c.wav ? kWavThreadEnd : kSoundThreadEnd}));
     EXPECT_EQ(owner().kinds(), std::vector<LONG>{static_cast<LONG>(status)});
     EXPECT_EQ(engine().IsStop(), 1);
     ASSERT_EQ(boxes.count(), 1u);
@@ -161,8 +157,7 @@ TEST_F(QueuesTest, AMissingEnglishPartner) {
   ASSERT_TRUE(waitFor(0, ttsnotice::kWavThreadEnd));
   EXPECT_EQ(client().messages().back(), kWavThreadEnd);
   EXPECT_EQ(client().count(kWav), 1u);
-  EXPECT_EQ(client().messages()[client().messages().size() - 2],
-            (ClientMessage{kWav, 0, ttscode::kVoiceNotFound}));
+  EXPECT_EQ(client().messages()[client().messages().size() - 2], (ClientMessage{kWav, 0, ttscode::kVoiceNotFound}));
 }
 
 TEST_F(QueuesTest, BreakEndsSpeechPromptly) {
@@ -182,8 +177,7 @@ TEST_F(QueuesTest, BreakEndsSpeechPromptly) {
   client().clear();
   engine().SpeakText(u"again");
   ASSERT_TRUE(waitFor(kSound));
-  EXPECT_EQ(client().messages(),
-            (std::vector<ClientMessage>{kProgressMsg, kSoundThreadEnd, {kSound, 0, 0}}));
+  EXPECT_EQ(client().messages(), (std::vector<ClientMessage>{kProgressMsg, kSoundThreadEnd, {kSound, 0, 0}}));
 }
 
 // Paused voices hold the speech until resumed; a break ends it all the same.
@@ -225,8 +219,7 @@ TEST_F(QueuesTest, BreakStopsAWavRenderBetweenSegments) {
   ASSERT_TRUE(kv::sapi::readWavFile(host(path), wav));
   EXPECT_GT(wav.samples.size(), 0u);
   for (const auto& entry : std::filesystem::directory_iterator(host(path).parent_path()))
-    EXPECT_EQ(entry.path().filename().string().find("broken.wav-"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find("broken.wav-"), std::string::npos) << entry.path();
 }
 
 // Requests that come while workers leave are never lost with them: a
@@ -238,8 +231,7 @@ TEST_F(QueuesTest, AThousandSoundRequestsLoseNothing) {
   for (int i = 0; i < kRequests / 2; ++i) engine().SpeakText(u"");
   std::srand(7);
   for (int i = kRequests / 2; i < kRequests;) {
-    for (int burst = 1 + std::rand() % 8; burst > 0 && i < kRequests; --burst, ++i)
-      engine().SpeakText(u"");
+    for (int burst = 1 + std::rand() % 8; burst > 0 && i < kRequests; --burst, ++i) engine().SpeakText(u"");
     const DWORD pause = static_cast<DWORD>(std::rand() % 60);
     pumpUntil([] { return false; }, pause);
   }
@@ -261,8 +253,7 @@ TEST_F(QueuesTest, ManyWavRequestsAtOnceLoseNothing) {
   EXPECT_EQ(client().count(kProgress), static_cast<size_t>(kRequests));
   EXPECT_GE(client().count(0, ttsnotice::kWavThreadEnd), static_cast<size_t>(kRequests / 3));
   EXPECT_EQ(client().messages().back(), (ClientMessage{kWav, 0, 0}));
-  for (int i = 0; i < kRequests; ++i)
-    EXPECT_TRUE(std::filesystem::exists(host(file(name(i).c_str())))) << i;
+  for (int i = 0; i < kRequests; ++i) EXPECT_TRUE(std::filesystem::exists(host(file(name(i).c_str())))) << i;
 }
 
 // Workers send to the client window while its thread waits for them.
@@ -300,11 +291,9 @@ TEST_F(QueuesTest, SynchronousRenderOnTheCallersThread) {
   EXPECT_EQ(engine().SpeakToWav(u"中 abc", path, 1), ttscode::kOk);
   // Progress was sent straight to this thread's window; the completion
   // follows at once, and the owner's notices wait in the queue.
-  EXPECT_EQ(client().messages(),
-            (std::vector<ClientMessage>{kProgressMsg, kProgressMsg, {kWav, 0, 0}}));
+  EXPECT_EQ(client().messages(), (std::vector<ClientMessage>{kProgressMsg, kProgressMsg, {kWav, 0, 0}}));
   settle();
-  EXPECT_EQ(owner().kinds(),
-            (std::vector<LONG>{ttsnotice::kProgress, ttsnotice::kProgress, ttsnotice::kWavStatus}));
+  EXPECT_EQ(owner().kinds(), (std::vector<LONG>{ttsnotice::kProgress, ttsnotice::kProgress, ttsnotice::kWavStatus}));
   kv::sapi::WavData wav;
   ASSERT_TRUE(kv::sapi::readWavFile(host(path), wav));
   EXPECT_EQ(wav.samples.size(), 2 * testengine::toneSamples(0) * 2);

@@ -20,8 +20,7 @@ namespace {
 
 // Bytes the test engine writes for `words` words of one fragment.
 ULONGLONG engineBytes(ULONGLONG words, LONG rate = 0) {
-  return words * testengine::toneSamples(rate) * 2 +
-         (words - 1) * testengine::kGapMs * testengine::kBytesPerMs;
+  return words * testengine::toneSamples(rate) * 2 + (words - 1) * testengine::kGapMs * testengine::kBytesPerMs;
 }
 
 std::u16string words(int n) {
@@ -30,9 +29,7 @@ std::u16string words(int n) {
   return text;
 }
 
-bool exists(const std::u16string& path) {
-  return std::filesystem::exists(kv::win32::hostPath(path));
-}
+bool exists(const std::u16string& path) { return std::filesystem::exists(kv::win32::hostPath(path)); }
 
 using SapiVoiceTest = CoreFixture;
 
@@ -116,28 +113,17 @@ TEST_F(SapiVoiceTest, AnEngineThatCannotLoadFailsTheSegment) {
 class KV_COM_HIDDEN RefusingVoice final : public kv::com::ComObject<RefusingVoice, ISpVoice> {
  public:
   explicit RefusingVoice(ComPtr<ISpVoice> inner) : inner_(std::move(inner)) {}
-  HRESULT STDMETHODCALLTYPE SetNotifySink(ISpNotifySink* s) override {
-    return inner_->SetNotifySink(s);
-  }
+  HRESULT STDMETHODCALLTYPE SetNotifySink(ISpNotifySink* s) override { return inner_->SetNotifySink(s); }
   HRESULT STDMETHODCALLTYPE SetNotifyWindowMessage(HWND h, UINT m, WPARAM w, LPARAM l) override {
     return inner_->SetNotifyWindowMessage(h, m, w, l);
   }
-  HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK f, WPARAM w,
-                                                      LPARAM l) override {
+  HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK f, WPARAM w, LPARAM l) override {
     return inner_->SetNotifyCallbackFunction(f, w, l);
   }
-  HRESULT STDMETHODCALLTYPE SetInterest(ULONGLONG e, ULONGLONG q) override {
-    return inner_->SetInterest(e, q);
-  }
-  HRESULT STDMETHODCALLTYPE GetEvents(ULONG c, SPEVENT* e, ULONG* f) override {
-    return inner_->GetEvents(c, e, f);
-  }
-  HRESULT STDMETHODCALLTYPE SetOutput(IUnknown* o, BOOL a) override {
-    return inner_->SetOutput(o, a);
-  }
-  HRESULT STDMETHODCALLTYPE GetOutputStream(ISpStreamFormat** s) override {
-    return inner_->GetOutputStream(s);
-  }
+  HRESULT STDMETHODCALLTYPE SetInterest(ULONGLONG e, ULONGLONG q) override { return inner_->SetInterest(e, q); }
+  HRESULT STDMETHODCALLTYPE GetEvents(ULONG c, SPEVENT* e, ULONG* f) override { return inner_->GetEvents(c, e, f); }
+  HRESULT STDMETHODCALLTYPE SetOutput(IUnknown* o, BOOL a) override { return inner_->SetOutput(o, a); }
+  HRESULT STDMETHODCALLTYPE GetOutputStream(ISpStreamFormat** s) override { return inner_->GetOutputStream(s); }
   HRESULT STDMETHODCALLTYPE Pause() override { return inner_->Pause(); }
   HRESULT STDMETHODCALLTYPE Resume() override { return inner_->Resume(); }
   HRESULT STDMETHODCALLTYPE SetVoice(ISpObjectToken*) override { return E_ACCESSDENIED; }
@@ -146,9 +132,7 @@ class KV_COM_HIDDEN RefusingVoice final : public kv::com::ComObject<RefusingVoic
     if (t) ++speaks;
     return inner_->Speak(t, f, n);
   }
-  HRESULT STDMETHODCALLTYPE GetStatus(SPVOICESTATUS* s, LPWSTR* b) override {
-    return inner_->GetStatus(s, b);
-  }
+  HRESULT STDMETHODCALLTYPE GetStatus(SPVOICESTATUS* s, LPWSTR* b) override { return inner_->GetStatus(s, b); }
   HRESULT STDMETHODCALLTYPE SetRate(LONG r) override { return inner_->SetRate(r); }
   HRESULT STDMETHODCALLTYPE GetRate(LONG* r) override { return inner_->GetRate(r); }
   HRESULT STDMETHODCALLTYPE SetVolume(USHORT v) override { return inner_->SetVolume(v); }
@@ -244,8 +228,7 @@ TEST_F(SapiVoiceTest, PurgeStopsASegmentWaitingForTheVoice) {
 TEST_F(SapiVoiceTest, NotificationGoesToTheFirstWindowItIsGiven) {
   struct Counter {
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-      if (msg == CSapiVoice::kNotifyMessage)
-        ++*reinterpret_cast<int*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      if (msg == CSapiVoice::kNotifyMessage) ++*reinterpret_cast<int*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
       return DefWindowProcW(hwnd, msg, w, l);
     }
   };
@@ -253,8 +236,7 @@ TEST_F(SapiVoiceTest, NotificationGoesToTheFirstWindowItIsGiven) {
   wc.lpfnWndProc = &Counter::proc;
   wc.lpszClassName = u"KvVoiceNotifyTest";
   ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window = CreateWindowExW(0, u"KvVoiceNotifyTest", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                nullptr, nullptr);
+  HWND window = CreateWindowExW(0, u"KvVoiceNotifyTest", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   int notified = 0;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&notified));
 

@@ -24,12 +24,7 @@ TEST(LangRunSplitter, RunsOfOneSideAndNumbers) {
     std::vector<LangRun> runs;
   };
   const Case cases[] = {
-      {"numbers apart",
-       u"ab12.5%cd",
-       false,
-       false,
-       false,
-       {{0, 0, 0, u"ab"}, {0, 1, 0, u"12.5%"}, {0, 0, 0, u"cd"}}},
+      {"numbers apart", u"ab12.5%cd", false, false, false, {{0, 0, 0, u"ab"}, {0, 1, 0, u"12.5%"}, {0, 0, 0, u"cd"}}},
       {"numbers with Chinese",
        u"價格12.5%元",
        true,
@@ -37,12 +32,7 @@ TEST(LangRunSplitter, RunsOfOneSideAndNumbers) {
        false,
        {{0, 0, 1, u"價格"}, {0, 1, 1, u"12.5%"}, {0, 0, 1, u"元"}}},
       {"digits join the Chinese", u"價格12元", true, true, false, {{0, 0, 1, u"價格12元"}}},
-      {"a dot outside a number",
-       u"a.b中",
-       false,
-       false,
-       false,
-       {{0, 0, 0, u"a.b"}, {0, 0, 1, u"中"}}},
+      {"a dot outside a number", u"a.b中", false, false, false, {{0, 0, 0, u"a.b"}, {0, 0, 1, u"中"}}},
       {"markup whole",
        u"abc<pron sym=\"ci2\">詞</pron>def",
        false,
@@ -75,9 +65,8 @@ struct Seen {
 };
 
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
-  return os << "{" << kv::win32::toUtf8(s.text) << ", n" << s.numberFlag << ", e" << s.englishFlag
-            << ", " << (s.englishVoice ? "English" : "Chinese") << ", " << kv::win32::toUtf8(s.xml)
-            << "}";
+  return os << "{" << kv::win32::toUtf8(s.text) << ", n" << s.numberFlag << ", e" << s.englishFlag << ", "
+            << (s.englishVoice ? "English" : "Chinese") << ", " << kv::win32::toUtf8(s.xml) << "}";
 }
 
 struct Settings {
@@ -123,10 +112,7 @@ TEST(TextSegmenter, SegmentsVoicesAndMarkup) {
   const Case cases[] = {
       // The whole text is one English-flagged segment, which the Chinese
       // voice speaks with the Chinese pitch.
-      {"default formats",
-       {},
-       u"中文abc",
-       {{u"中文abc", 0, 1, false, u"<pitch absmiddle=\"6\">中文abc</pitch>"}}},
+      {"default formats", {}, u"中文abc", {{u"中文abc", 0, 1, false, u"<pitch absmiddle=\"6\">中文abc</pitch>"}}},
       {"UseSAPI",
        {.useSapi = 1},
        u"中文abc",
@@ -142,8 +128,7 @@ TEST(TextSegmenter, SegmentsVoicesAndMarkup) {
        {.useSapi = 1, .numberSpkChinese = 0, .numberSpkFormat = NumAsDigit},
        u"a12",
        {{u"a", 0, 1, true, u"<pitch absmiddle=\"-4\">a</pitch>"},
-        {u"12", 1, 1, true,
-         u"<pitch absmiddle=\"-4\"><context id=\"number_digit\">12</context></pitch>"}}},
+        {u"12", 1, 1, true, u"<pitch absmiddle=\"-4\"><context id=\"number_digit\">12</context></pitch>"}}},
       {"spelled English",
        {.useSapi = 1, .englishSpkFormat = EngAsSpell},
        u"中abc",
@@ -153,12 +138,8 @@ TEST(TextSegmenter, SegmentsVoicesAndMarkup) {
        {.useSapi = 1},
        u"ab<pron sym=\"ci2\">詞</pron>",
        {{u"ab", 0, 1, true, u"<pitch absmiddle=\"-4\">ab</pitch>"},
-        {u"<pron sym=\"ci2\">詞</pron>", 0, 0, false,
-         u"<pitch absmiddle=\"6\"><pron sym=\"ci2\">詞</pron></pitch>"}}},
-      {"WellXML",
-       {.useSapi = 1, .wellXml = 1},
-       u"<x>中a</x>",
-       {{u"<x>中a</x>", 0, 0, false, u"<x>中a</x>"}}},
+        {u"<pron sym=\"ci2\">詞</pron>", 0, 0, false, u"<pitch absmiddle=\"6\"><pron sym=\"ci2\">詞</pron></pitch>"}}},
+      {"WellXML", {.useSapi = 1, .wellXml = 1}, u"<x>中a</x>", {{u"<x>中a</x>", 0, 0, false, u"<x>中a</x>"}}},
       {"empty text, one run", {}, u"", {{u"", 0, 1, false, u"<pitch absmiddle=\"6\"></pitch>"}}},
       {"empty text, split", {.useSapi = 1}, u"", {}},
   };
@@ -177,8 +158,7 @@ TEST(TextSegmenter, SegmentsCarryTheRequestsBlock) {
   segmenter.SetParams(engine.CurrentParams());
   engine.SetWavLenOfChi(70);  // after the request started: not its business
   EXPECT_EQ(segmenter.Segment(u"中a中"), 3);
-  for (const SegmentRecord& r : segmenter.Segments())
-    EXPECT_EQ(r.params[SpeakParams::kChineseLength], 30);
+  for (const SegmentRecord& r : segmenter.Segments()) EXPECT_EQ(r.params[SpeakParams::kChineseLength], 30);
 }
 
 }  // namespace

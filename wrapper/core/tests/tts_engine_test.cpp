@@ -36,8 +36,7 @@ TEST(TtsEngineSettings, DefaultsWithoutAnySetting) {
   EXPECT_EQ(engine.WavQueue().TaskMax(), 1500);
   EXPECT_EQ(engine.WavQueue().BreakWaitMs(), 10000u);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Korvale\\Sonaline V3", 0, KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Korvale\\Sonaline V3", 0, KEY_READ, &key), ERROR_SUCCESS);
   RegCloseKey(key);
 }
 
@@ -59,10 +58,9 @@ TEST(TtsEngineSettings, TheInstallationsIniFileNamesTheChineseVoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    kv::win32::importRegistryText(
-        "Windows Registry Editor Version 5.00\n[-HKEY_LOCAL_MACHINE\\Software\\Korvale]\n", &error);
-    importRegistry(std::string(kUserKey) + "\"DefTTS\"=\"Name=KV Gilda\"\n" +
-                   (c.appValue ? kAppKey : ""));
+    kv::win32::importRegistryText("Windows Registry Editor Version 5.00\n[-HKEY_LOCAL_MACHINE\\Software\\Korvale]\n",
+                                  &error);
+    importRegistry(std::string(kUserKey) + "\"DefTTS\"=\"Name=KV Gilda\"\n" + (c.appValue ? kAppKey : ""));
     DeleteFileW(kIniPath.c_str());
     if (c.iniDefTts) {
       CreateDirectoryW(u"C:\\Program Files", nullptr);
@@ -80,10 +78,8 @@ TEST(TtsEngineSettings, TheInstallationsIniFileNamesTheChineseVoice) {
 
 TEST(TtsEngineSettings, RegistryValuesTooLongForAVoiceGiveTheDefaults) {
   const std::string longName(300, 'y');
-  importRegistry(
-      std::string(kUserKey) + "\"DefTTS\"=\"Name=" + longName +
-      "\"\n\"DefSAPI Female\"=\"Name=" + longName +
-      "\"\n\"DefSAPI Male\"=\"Name=KV Faron\"\n\"TaskMax\"=\"0\"\n\"ThBreakTm\"=\"-4\"\n");
+  importRegistry(std::string(kUserKey) + "\"DefTTS\"=\"Name=" + longName + "\"\n\"DefSAPI Female\"=\"Name=" + longName +
+                 "\"\n\"DefSAPI Male\"=\"Name=KV Faron\"\n\"TaskMax\"=\"0\"\n\"ThBreakTm\"=\"-4\"\n");
   CTtsEngine engine;
   EXPECT_EQ(engine.DefTTS(), u"Name=KV Arden");
   EXPECT_EQ(engine.DefSAPIFemale(), u"Name=Microsoft Mary;Language=409;Gender=Female");
@@ -93,20 +89,16 @@ TEST(TtsEngineSettings, RegistryValuesTooLongForAVoiceGiveTheDefaults) {
 }
 
 TEST(TtsEngineSettings, RolesChooseTheVoicePair) {
-  importRegistry(std::string(kUserKey) +
-                 "\"DefSAPI Female\"=\"Name=KV Gilda\"\n\"DefSAPI Male\"=\"Name=KV Faron\"\n");
+  importRegistry(std::string(kUserKey) + "\"DefSAPI Female\"=\"Name=KV Gilda\"\n\"DefSAPI Male\"=\"Name=KV Faron\"\n");
   struct Case {
     LONG id;
     std::u16string chinese;
     std::u16string english;
   };
   const Case cases[] = {
-      {Gilda, u"Name=KV Gilda", u"Name=KV Gilda"},
-      {Faron, u"Name=KV Faron", u"Name=KV Faron"},
-      {Arden, u"Name=KV Arden", u"Name=KV Faron"},
-      {Brisa, u"Name=KV Brisa", u"Name=KV Gilda"},
-      {NX_Nolan, u"Name=NX Nolan", u"Name=KV Faron"},
-      {KVPinyin, u"Name=KVPinyin", u"Name=KV Gilda"},
+      {Gilda, u"Name=KV Gilda", u"Name=KV Gilda"},    {Faron, u"Name=KV Faron", u"Name=KV Faron"},
+      {Arden, u"Name=KV Arden", u"Name=KV Faron"},    {Brisa, u"Name=KV Brisa", u"Name=KV Gilda"},
+      {NX_Nolan, u"Name=NX Nolan", u"Name=KV Faron"}, {KVPinyin, u"Name=KVPinyin", u"Name=KV Gilda"},
   };
   for (const Case& c : cases) {
     CTtsEngine engine;
@@ -125,8 +117,7 @@ TEST(TtsEngineSettings, RolesChooseTheVoicePair) {
 }
 
 TEST(TtsEngineSettings, EnglishRoleAndVoiceType) {
-  importRegistry(std::string(kUserKey) +
-                 "\"DefSAPI Female\"=\"Name=KV Gilda\"\n\"DefSAPI Male\"=\"Name=KV Faron\"\n");
+  importRegistry(std::string(kUserKey) + "\"DefSAPI Female\"=\"Name=KV Gilda\"\n\"DefSAPI Male\"=\"Name=KV Faron\"\n");
   CTtsEngine engine;
   engine.SetEnglishRole(Hesper);
   EXPECT_EQ(engine.EnglishVoice().Attributes(), u"Name=KV Hesper");
@@ -169,21 +160,15 @@ TEST(TtsEngineSettings, SettersAndTheirRanges) {
     LONG expected;
   };
   const Case cases[] = {
-      {"pitch above", [](CTtsEngine& e) { e.SetParam(0, 150, 0); }, SpeakParams::kChinesePitch,
-       100},
+      {"pitch above", [](CTtsEngine& e) { e.SetParam(0, 150, 0); }, SpeakParams::kChinesePitch, 100},
       {"pitch below", [](CTtsEngine& e) { e.SetParam(7, -5, 7); }, SpeakParams::kChinesePitch, 0},
-      {"English pitch", [](CTtsEngine& e) { e.SetFreqEx(120, 0); }, SpeakParams::kEnglishPitch,
-       100},
+      {"English pitch", [](CTtsEngine& e) { e.SetFreqEx(120, 0); }, SpeakParams::kEnglishPitch, 100},
       {"Chinese pitch", [](CTtsEngine& e) { e.SetFreqEx(20, 1); }, SpeakParams::kChinesePitch, 20},
       {"volume", [](CTtsEngine& e) { e.SetVolume(300); }, SpeakParams::kChineseVolume, 300},
-      {"English volume", [](CTtsEngine& e) { e.SetVolumeEx(12, 0); }, SpeakParams::kEnglishVolume,
-       12},
-      {"Chinese length", [](CTtsEngine& e) { e.SetWavLenOfChi(10); }, SpeakParams::kChineseLength,
-       10},
-      {"English length", [](CTtsEngine& e) { e.SetWavLenOfEng(-3); }, SpeakParams::kEnglishLength,
-       -3},
-      {"both lengths", [](CTtsEngine& e) { e.SetPercentOfWavLen(70); }, SpeakParams::kChineseLength,
-       70},
+      {"English volume", [](CTtsEngine& e) { e.SetVolumeEx(12, 0); }, SpeakParams::kEnglishVolume, 12},
+      {"Chinese length", [](CTtsEngine& e) { e.SetWavLenOfChi(10); }, SpeakParams::kChineseLength, 10},
+      {"English length", [](CTtsEngine& e) { e.SetWavLenOfEng(-3); }, SpeakParams::kEnglishLength, -3},
+      {"both lengths", [](CTtsEngine& e) { e.SetPercentOfWavLen(70); }, SpeakParams::kChineseLength, 70},
       {"number mode", [](CTtsEngine& e) { e.SetProunceNumber2(4); }, SpeakParams::kNumberMode, 4},
   };
   for (const Case& c : cases) {
@@ -197,8 +182,7 @@ TEST(TtsEngineSettings, SettersAndTheirRanges) {
     LONG set;
     LONG expected;
   };
-  for (const Format& f :
-       {Format{70, 4}, Format{-2, 4}, Format{69, 69}, Format{-1, -1}, Format{0, 0}}) {
+  for (const Format& f : {Format{70, 4}, Format{-2, 4}, Format{69, 69}, Format{-1, -1}, Format{0, 0}}) {
     engine.SetOutputFormat(f.set);
     EXPECT_EQ(engine.GetOutputFormat(), f.expected) << f.set;
     EXPECT_EQ(engine.ChineseVoice().OutputFormat(), f.expected);
@@ -275,8 +259,8 @@ TEST_F(TtsEngineVoices, RoleInstalledWhenItsTokenIs) {
     LONG id;
     bool installed;
   };
-  for (const Case& c : {Case{Gilda, true}, Case{Brisa, false}, Case{NX_Jorun, false},
-                        Case{KVPinyin, false}, Case{999, false}})
+  for (const Case& c :
+       {Case{Gilda, true}, Case{Brisa, false}, Case{NX_Jorun, false}, Case{KVPinyin, false}, Case{999, false}})
     EXPECT_EQ(e.IsRoleInstalled(c.id), c.installed) << c.id;
 }
 
@@ -316,11 +300,9 @@ TEST(ResultCodes, VoiceTexts) {
       {-1, 0, u"Initialize failure !"},
       {-2, E_OUTOFMEMORY, u"ErrCode =8007000e, CreateInstance failure !"},
       {-3, SPERR_NOT_FOUND, u"TTS Engine ( Name=X ) not found\n"},
-      {-4, REGDB_E_CLASSNOTREG,
-       u"Error Code =80040154 \n\n TTS engine COM not found \n\n " + notFound + u"\r\n"},
+      {-4, REGDB_E_CLASSNOTREG, u"Error Code =80040154 \n\n TTS engine COM not found \n\n " + notFound + u"\r\n"},
       {-4, E_FAIL, u"Error Code =80004005 \n\n Speak(..) failure \n\n " + notFound + u"\r\n"},
-      {-5, E_INVALIDARG,
-       u"Error Code =80070057 \n\n BindToFile(..) Failure \n\n " + notFound + u"\r\n"},
+      {-5, E_INVALIDARG, u"Error Code =80070057 \n\n BindToFile(..) Failure \n\n " + notFound + u"\r\n"},
       {-6, E_FAIL, u"Error Code =80004005 \n\n Output stream failure \n\n " + notFound + u"\r\n"},
       {-7, E_INVALIDARG, u"ErrCode =80070057, Invalid parameter"},
       {-8, SPERR_UNINITIALIZED, u"ErrCode =80045001, UnInitialize !"},
@@ -328,8 +310,7 @@ TEST(ResultCodes, VoiceTexts) {
       {-10, 0, u"Assigned SPSF format = none!"},
       {-41, 0, u""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(VoiceErrorText(c.code, c.hr, u"Name=X", ERROR_FILE_NOT_FOUND), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(VoiceErrorText(c.code, c.hr, u"Name=X", ERROR_FILE_NOT_FOUND), c.expected);
   std::u16string text;
   EXPECT_FALSE(EngineErrorText(-3, text));
   EXPECT_TRUE(EngineErrorText(-101, text));

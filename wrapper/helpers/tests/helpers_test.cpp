@@ -18,9 +18,7 @@ namespace {
 
 void importRegistry(const std::string& script) {
   std::string error;
-  ASSERT_TRUE(
-      kv::win32::importRegistryText("Windows Registry Editor Version 5.00\n" + script, &error))
-      << error;
+  ASSERT_TRUE(kv::win32::importRegistryText("Windows Registry Editor Version 5.00\n" + script, &error)) << error;
 }
 
 bool keyExists(HKEY root, const char16_t* path) {
@@ -87,12 +85,10 @@ TEST(SettingsKey, ReadIntTakesTheLeadingDecimalNumber) {
     const char16_t* name;
     int expected;
   };
-  const Case cases[] = {{u"Three", 3},         {u"Words", 0},    {u"Signed", -12},
-                        {u"Huge", 2147483647}, {u"Empty", 1500}, {u"Missing", 1500},
-                        {u"Dword", 1500}};
+  const Case cases[] = {{u"Three", 3},    {u"Words", 0},      {u"Signed", -12}, {u"Huge", 2147483647},
+                        {u"Empty", 1500}, {u"Missing", 1500}, {u"Dword", 1500}};
   CSettingsKey key;
-  for (const Case& c : cases)
-    EXPECT_EQ(key.ReadInt(c.name, 1500), c.expected) << kv::win32::toUtf8(c.name);
+  for (const Case& c : cases) EXPECT_EQ(key.ReadInt(c.name, 1500), c.expected) << kv::win32::toUtf8(c.name);
   EXPECT_TRUE(key.ReadBool(u"Missing", true));
   EXPECT_FALSE(key.ReadBool(u"Three", true));
 }
@@ -127,9 +123,8 @@ TEST(IniFile, ReadStringWithDefaults) {
     std::u16string expected;
     DWORD count;
   };
-  const Case cases[] = {{u"DefTTS", u"x", u"Name=KV Hesper", 14},
-                        {u"Missing", u"x", u"x", 0},
-                        {u"Missing", u"", u"", 0}};
+  const Case cases[] = {
+      {u"DefTTS", u"x", u"Name=KV Hesper", 14}, {u"Missing", u"x", u"x", 0}, {u"Missing", u"", u"", 0}};
   for (const Case& c : cases) {
     std::u16string out;
     EXPECT_EQ(ini.ReadString(u"Role", c.key, out, c.defaultText), c.count);
@@ -172,7 +167,7 @@ TEST(SplitCrLf, OnlyCrLfEndsALine) {
     std::u16string text = c.text;
     EXPECT_EQ(SplitCrLf(parser, text.data()), c.result);
     EXPECT_EQ(parser.seen, c.lines);
-    EXPECT_EQ(parser.m_lineBreaks, c.breaks);
+    EXPECT_EQ(parser.lineBreaks, c.breaks);
   }
   // With a callback the parser's OnLine is not called.
   Lines parser;
