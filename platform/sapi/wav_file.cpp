@@ -138,16 +138,20 @@ bool readWavFile(const std::filesystem::path& path, WavData& out, std::string* e
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(error, "cannot open " + path.string());
   std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4))
+  return parseWav(bytes.data(), bytes.size(), out, error);
+}
+
+bool parseWav(const BYTE* bytes, size_t size, WavData& out, std::string* error) {
+  if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) || std::memcmp(bytes + 8, "WAVE", 4))
     return fail(error, "not a RIFF WAVE file");
   bool haveFormat = false, haveData = false;
   size_t pos = 12;
-  while (pos + 8 <= bytes.size() && !haveData) {
-    DWORD size = get32(&bytes[pos + 4]);
+  while (pos + 8 <= size && !haveData) {
+    DWORD chunk = get32(&bytes[pos + 4]);
     size_t body = pos + 8;
-    if (size > bytes.size() - body) return fail(error, "chunk size beyond the end of the file");
+    if (chunk > size - body) return fail(error, "chunk size beyond the end of the file");
     if (!std::memcmp(&bytes[pos], "fmt ", 4)) {
-      if (size < 16) return fail(error, "format chunk too short");
+      if (chunk < 16) return fail(error, "format chunk too short");
       const BYTE* p = &bytes[body];
       out.format.wFormatTag = get16(p);
       out.format.nChannels = get16(p + 2);
@@ -158,11 +162,10 @@ bool readWavFile(const std::filesystem::path& path, WavData& out, std::string* e
       out.format.cbSize = 0;
       haveFormat = true;
     } else if (!std::memcmp(&bytes[pos], "data", 4)) {
-      out.samples.assign(bytes.begin() + static_cast<std::ptrdiff_t>(body),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(body + size));
+      out.samples.assign(bytes + body, bytes + body + chunk);
       haveData = true;
     }
-    pos = body + size + (size & 1);
+    pos = body + chunk + (chunk & 1);
   }
   if (!haveFormat || !haveData) return fail(error, "missing format or data chunk");
   if (out.format.wFormatTag != WAVE_FORMAT_PCM || out.format.nChannels == 0 ||

@@ -81,6 +81,10 @@ using MessageBoxHandler =
 // called from several threads at once.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
+// The headless default: prints "caption: text" on standard error and
+// returns the default button's answer.
+int headlessMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+
 // The buttons of a box type in display order (Help last with MB_HELP); empty
 // for an unknown button set.
 std::vector<int> messageBoxButtons(UINT type);

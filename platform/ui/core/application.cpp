@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "platform/ui/core/ui_messages.h"
 #include "platform/ui/core/window_registry.h"
 #include "platform/ui/gdi/gdi.h"
+#include "platform/ui/services/input.h"
+#include "platform/ui/services/message_boxes.h"
 #include "platform/win32/message.h"
 
 namespace kv::ui {
@@ -118,6 +121,27 @@ void applyLook(QApplication& app) {
 
 }  // namespace
 
+namespace {
+std::mutex& titleLock() {
+  static std::mutex m;
+  return m;
+}
+std::u16string& titleStorage() {
+  static std::u16string t;
+  return t;
+}
+}  // namespace
+
+void setApplicationTitle(std::u16string title) {
+  std::lock_guard g(titleLock());
+  titleStorage() = std::move(title);
+}
+
+std::u16string applicationTitle() {
+  std::lock_guard g(titleLock());
+  return titleStorage();
+}
+
 bool initialize(int argc, char** argv) {
   auto& l = loop();
   if (l.app) return true;
@@ -146,6 +170,8 @@ bool initialize(int argc, char** argv) {
   l.headless = platform == "offscreen" || platform == "minimal" || envSet("KV_UI_HEADLESS");
   applyLook(*l.app);
   registerWindowClasses();
+  installMessageBoxes();
+  installForeignWindows();
 
   l.notifier = new QSocketNotifier(kv::win32::queueWakeFd(), QSocketNotifier::Read, l.app);
   QObject::connect(l.notifier, &QSocketNotifier::activated, l.app, [] { pump(); });

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "platform/win32/types.h"
 
@@ -37,6 +38,11 @@ bool runModalLoop(const std::function<bool()>& done);
 // Makes the innermost modal loop look at its condition now (rather than at
 // its next 10 ms check).
 void wakeModalLoop();
+
+// The title of the program's message boxes that name no caption (the
+// application's title); empty until the program sets it.
+void setApplicationTitle(std::u16string title);
+std::u16string applicationTitle();
 
 // Handles what has arrived (Qt events, messages, deferred deletions)
 // without waiting.

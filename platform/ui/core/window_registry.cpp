@@ -99,8 +99,11 @@ void forgetHost(HWND hwnd) {
   }
 }
 
+thread_local std::function<void(HWND)> nextWindowObserver;
+
 // The platform's creation hook: a widget for every window of the UI thread.
 void onWindowCreated(HWND hwnd, const CREATESTRUCTW& cs) {
+  if (auto observer = std::exchange(nextWindowObserver, nullptr)) observer(hwnd);
   if (!isUiThread()) return;
   WCHAR name[256];
   if (!GetClassNameW(hwnd, name, 256)) return;
@@ -150,6 +153,8 @@ void onWindowCreated(HWND hwnd, const CREATESTRUCTW& cs) {
 }
 
 }  // namespace
+
+void observeNextWindow(std::function<void(HWND)> observer) { nextWindowObserver = std::move(observer); }
 
 void Surface::resize(QSize size, QRgb fill) {
   size = size.expandedTo(QSize(1, 1));

@@ -80,6 +80,11 @@ class WidgetHost final : public kv::win32::WindowHost {
   std::shared_ptr<Surface> surface_;
 };
 
+// Runs `observer` for the next window this thread creates, right after it
+// stands in the table and before its first message (WM_NCCREATE), so that a
+// C++ window object can subclass it and see its creation messages.
+void observeNextWindow(std::function<void(HWND)> observer);
+
 // Registers the layer's window classes and installs its hooks into the
 // platform layer; called by initialize().
 void registerWindowClasses();

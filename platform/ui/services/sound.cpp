@@ -1,0 +1,139 @@
+#include "platform/ui/services/sound.h"
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/sapi/audio_output.h"
+#include "platform/sapi/wav_file.h"
+#include "platform/win32/debug.h"
+#include "platform/win32/error.h"
+#include "platform/win32/paths.h"
+
+namespace kv::ui {
+namespace {
+
+// A WAVE image larger than this is taken for a damaged header.
+constexpr size_t kMaxImage = 64u << 20;
+
+// Plays on a thread of its own; a new sound purges the old one first.
+class AudioPlayer final : public SoundPlayer {
+ public:
+  ~AudioPlayer() override { stop(); }
+
+  bool play(std::vector<BYTE> image, bool wait) override {
+    auto wav = std::make_shared<kv::sapi::WavData>();
+    std::string error;
+    if (!kv::sapi::parseWav(image.data(), image.size(), *wav, &error)) {
+      kv::win32::writeStderrLine("kvui: sound not played: " + error);
+      return false;
+    }
+    stop();
+    std::lock_guard g(lock_);
+    output_ = std::shared_ptr<kv::sapi::AudioOutput>(kv::sapi::makeAudioOutput());
+    if (!output_ || !output_->open(wav->format)) {
+      output_.reset();
+      return false;
+    }
+    auto output = output_;
+    worker_ = std::thread([output, wav] {
+      output->write(wav->samples.data(), wav->samples.size());
+      output->drain();
+      output->close();
+    });
+    if (wait) {
+      worker_.join();
+      output_.reset();
+    }
+    return true;
+  }
+
+  void stop() override {
+    std::thread worker;
+    {
+      std::lock_guard g(lock_);
+      if (output_) output_->purge();
+      worker = std::move(worker_);
+      output_.reset();
+    }
+    if (worker.joinable()) worker.join();
+  }
+
+ private:
+  std::mutex lock_;
+  std::shared_ptr<kv::sapi::AudioOutput> output_;
+  std::thread worker_;
+};
+
+struct Slot {
+  std::mutex lock;
+  std::shared_ptr<SoundPlayer> player;
+};
+
+Slot& slot() {
+  static Slot* s = new Slot;
+  return *s;
+}
+
+std::shared_ptr<SoundPlayer> player() {
+  auto& s = slot();
+  std::lock_guard g(s.lock);
+  if (!s.player) s.player = std::make_shared<AudioPlayer>();
+  return s.player;
+}
+
+DWORD little32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+
+}  // namespace
+
+std::shared_ptr<SoundPlayer> setSoundPlayer(std::shared_ptr<SoundPlayer> next) {
+  auto& s = slot();
+  std::lock_guard g(s.lock);
+  auto previous = s.player;
+  s.player = std::move(next);
+  return previous;
+}
+
+}  // namespace kv::ui
+
+using namespace kv::ui;
+
+BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
+  auto p = player();
+  if (!sound || (flags & SND_PURGE)) {
+    p->stop();
+    return TRUE;
+  }
+  std::vector<BYTE> image;
+  if (flags & SND_MEMORY) {
+    // The length comes from the image's own RIFF header, as Windows takes it.
+    const auto* bytes = reinterpret_cast<const BYTE*>(sound);
+    if (std::memcmp(bytes, "RIFF", 4) != 0) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+    const size_t total = static_cast<size_t>(little32(bytes + 4)) + 8;
+    if (total < 12 || total > kMaxImage) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+    image.assign(bytes, bytes + total);
+  } else if (flags & SND_FILENAME) {
+    std::ifstream in(kv::win32::hostPath(sound), std::ios::binary);
+    if (!in) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (image.size() > kMaxImage) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+  } else {
+    SetLastError(ERROR_NOT_SUPPORTED);  // sounds named by the system's alias
+    return FALSE;
+  }
+  return p->play(std::move(image), !(flags & SND_ASYNC)) ? TRUE : FALSE;
+}
