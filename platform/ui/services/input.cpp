@@ -3,16 +3,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <mutex>
 
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/window_registry.h"
 #include "platform/ui/services/x11_connection.h"
 #include "platform/win32/error.h"
+// Xlib after Qt: its macros would spoil Qt's headers.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace kv::ui {
 namespace {

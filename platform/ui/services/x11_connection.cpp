@@ -1,8 +1,10 @@
-#include "platform/ui/services/x11_connection.h"
-
 #include <QCoreApplication>
 #include <QSocketNotifier>
+// Xlib after Qt: its macros would spoil Qt's headers.
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include "platform/ui/services/x11_connection.h"
 #include <mutex>
 #include <vector>
 

@@ -4,17 +4,21 @@
 // on the UI thread; its events are read there by a notifier on its socket.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <functional>
 
 #include "platform/ui/core/ui_types.h"
 
+// Xlib's types, declared here so that this header can come before Qt's
+// (Xlib's macros clash with Qt's names; sources include Xlib after Qt).
+struct _XDisplay;
+union _XEvent;
+
 namespace kv::ui::x11 {
 
 // Null when no X server can be reached.
-Display* display();
+_XDisplay* display();
 // Called with every event the connection reads (UI thread).
-void onEvent(std::function<void(const XEvent&)> handler);
+void onEvent(std::function<void(const _XEvent&)> handler);
 
 // Runs `calls` and reports whether the server refused any of them with
 // BadAccess (a grab another client holds) or another error.
