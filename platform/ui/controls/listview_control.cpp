@@ -54,7 +54,8 @@ class ListViewBehaviour final : public WindowBehaviour {
         if (column < 0 || column >= columns()) return FALSE;
         for (int i = 0; i < count; ++i) shiftLeft(tree_->topLevelItem(i), column);
         shiftLeft(tree_->headerItem(), column);
-        tree_->setColumnCount(columns() - 1);
+        --columns_;
+        tree_->setColumnCount(std::max(columns_, 1));
         return TRUE;
       }
       case LVM_SETCOLUMNWIDTH: {
@@ -206,7 +207,9 @@ class ListViewBehaviour final : public WindowBehaviour {
   }
 
  private:
-  int columns() const { return tree_->headerItem() ? tree_->columnCount() : 0; }
+  // The program's columns; Qt keeps at least one, so rows exist (and can
+  // be selected) before any column was inserted, as in a list view.
+  int columns() const { return columns_; }
 
   // A point of the window's client area in the viewport's coordinates.
   QPoint clientPoint(LPARAM lParam) const {
@@ -224,7 +227,8 @@ class ListViewBehaviour final : public WindowBehaviour {
 
   void insertColumn(int at, const LVCOLUMNW& col) {
     const int n = columns();
-    tree_->setColumnCount(n + 1);
+    ++columns_;
+    tree_->setColumnCount(std::max(columns_, 1));
     QTreeWidgetItem* header = tree_->headerItem();
     for (int c = n; c > at; --c) {
       header->setText(c, header->text(c - 1));
@@ -378,6 +382,7 @@ class ListViewBehaviour final : public WindowBehaviour {
   QSet<QTreeWidgetItem*> selected_;
   std::vector<Qt::Alignment> alignments_;
   int mark_ = -1;
+  int columns_ = 0;
   DWORD exStyle_ = 0;
   bool quiet_ = false;
 };
@@ -394,7 +399,8 @@ void registerListViewClass() {
         tree->setUniformRowHeights(true);
         tree->setAllColumnsShowFocus(true);
         tree->setItemsExpandable(false);
-        tree->setColumnCount(0);
+        tree->setColumnCount(1);
+        tree->headerItem()->setText(0, QString());
         tree->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
         tree->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
         tree->header()->setStretchLastSection(false);

@@ -67,7 +67,7 @@ struct MenuItem {
   std::u16string text;  // empty with MF_SEPARATOR
   UINT id = 0;
   UINT flags = MF_STRING;
-  std::vector<MenuItem> popup;
+  std::vector<MenuItem> popup = {};
 };
 void registerMenu(UINT id, std::vector<MenuItem> items);
 MenuItem Separator();

@@ -5,9 +5,9 @@
 // control id and code, as the dialog programs' tables read:
 //
 //   KV_BEGIN_MESSAGE_MAP(CPhoneditDlg, CBkgndDialog)
-//     kv::ui::OnBnClicked(1001, &CPhoneditDlg::OnAdd),
-//     kv::ui::OnNotify(NM_CLICK, 1000, &CPhoneditDlg::OnClickList),
-//     kv::ui::OnSysCommandMsg(&CPhoneditDlg::OnSysCommand),
+//     kv::ui::onBnClicked(1001, &CPhoneditDlg::OnAdd),
+//     kv::ui::onNotify(NM_CLICK, 1000, &CPhoneditDlg::OnClickList),
+//     kv::ui::onSysCommand(&CPhoneditDlg::OnSysCommand),
 //   KV_END_MESSAGE_MAP()
 #pragma once
 
@@ -40,14 +40,14 @@ T& as(CWnd& wnd) {
 
 // WM_COMMAND from a menu item or a button (code 0).
 template <class T>
-MessageEntry OnCommand(UINT id, void (T::*fn)()) {
+MessageEntry onCommand(UINT id, void (T::*fn)()) {
   return {WM_COMMAND, 0, id, id, [fn](CWnd& w, UINT, WPARAM, LPARAM, LRESULT&) {
             (as<T>(w).*fn)();
             return true;
           }};
 }
 template <class T>
-MessageEntry OnCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
+MessageEntry onCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
   return {WM_COMMAND, 0, first, last, [fn](CWnd& w, UINT, WPARAM wp, LPARAM, LRESULT&) {
             (as<T>(w).*fn)(LOWORD(wp));
             return true;
@@ -55,19 +55,19 @@ MessageEntry OnCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
 }
 // WM_COMMAND with a control's notification code (EN_CHANGE, CBN_SELCHANGE...).
 template <class T>
-MessageEntry OnControl(WORD code, UINT id, void (T::*fn)()) {
+MessageEntry onControl(WORD code, UINT id, void (T::*fn)()) {
   return {WM_COMMAND, code, id, id, [fn](CWnd& w, UINT, WPARAM, LPARAM, LRESULT&) {
             (as<T>(w).*fn)();
             return true;
           }};
 }
 template <class T>
-MessageEntry OnBnClicked(UINT id, void (T::*fn)()) {
-  return OnControl(BN_CLICKED, id, fn);
+MessageEntry onBnClicked(UINT id, void (T::*fn)()) {
+  return onControl(BN_CLICKED, id, fn);
 }
 // WM_NOTIFY of a control.
 template <class T>
-MessageEntry OnNotify(UINT code, UINT id, void (T::*fn)(NMHDR*, LRESULT*)) {
+MessageEntry onNotify(UINT code, UINT id, void (T::*fn)(NMHDR*, LRESULT*)) {
   return {WM_NOTIFY, code, id, id, [fn](CWnd& w, UINT, WPARAM, LPARAM lp, LRESULT& r) {
             (as<T>(w).*fn)(reinterpret_cast<NMHDR*>(lp), &r);
             return true;
@@ -75,7 +75,7 @@ MessageEntry OnNotify(UINT code, UINT id, void (T::*fn)(NMHDR*, LRESULT*)) {
 }
 // Any message, with its two parameters.
 template <class T>
-MessageEntry OnMessage(UINT msg, LRESULT (T::*fn)(WPARAM, LPARAM)) {
+MessageEntry onMessage(UINT msg, LRESULT (T::*fn)(WPARAM, LPARAM)) {
   return {msg, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM wp, LPARAM lp, LRESULT& r) {
             r = (as<T>(w).*fn)(wp, lp);
             return true;
@@ -84,28 +84,28 @@ MessageEntry OnMessage(UINT msg, LRESULT (T::*fn)(WPARAM, LPARAM)) {
 
 // The common messages with the arguments their handlers take.
 template <class T>
-MessageEntry OnTimerMsg(void (T::*fn)(UINT_PTR)) {
+MessageEntry onTimer(void (T::*fn)(UINT_PTR)) {
   return {WM_TIMER, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM wp, LPARAM, LRESULT&) {
             (as<T>(w).*fn)(wp);
             return true;
           }};
 }
 template <class T>
-MessageEntry OnSysCommandMsg(void (T::*fn)(UINT, LPARAM)) {
+MessageEntry onSysCommand(void (T::*fn)(UINT, LPARAM)) {
   return {WM_SYSCOMMAND, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM wp, LPARAM lp, LRESULT&) {
             (as<T>(w).*fn)(static_cast<UINT>(wp), lp);
             return true;
           }};
 }
 template <class T>
-MessageEntry OnPaintMsg(void (T::*fn)()) {
+MessageEntry onPaint(void (T::*fn)()) {
   return {WM_PAINT, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM, LPARAM, LRESULT&) {
             (as<T>(w).*fn)();
             return true;
           }};
 }
 template <class T>
-MessageEntry OnEraseBkgndMsg(BOOL (T::*fn)(HDC)) {
+MessageEntry onEraseBkgnd(BOOL (T::*fn)(HDC)) {
   return {WM_ERASEBKGND, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM wp, LPARAM, LRESULT& r) {
             r = (as<T>(w).*fn)(reinterpret_cast<HDC>(wp));
             return true;
@@ -114,7 +114,7 @@ MessageEntry OnEraseBkgndMsg(BOOL (T::*fn)(HDC)) {
 // Every WM_CTLCOLOR* message: the DC, the control, and its kind (CTLCOLOR_*).
 constexpr UINT kCtlColorAny = 0xFFFF0001;
 template <class T>
-MessageEntry OnCtlColorMsg(HBRUSH (T::*fn)(HDC, HWND, UINT)) {
+MessageEntry onCtlColor(HBRUSH (T::*fn)(HDC, HWND, UINT)) {
   return {kCtlColorAny, 0, 0, 0, [fn](CWnd& w, UINT msg, WPARAM wp, LPARAM lp, LRESULT& r) {
             r = reinterpret_cast<LRESULT>(
                 (as<T>(w).*fn)(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), msg - WM_CTLCOLORMSGBOX));
@@ -122,21 +122,21 @@ MessageEntry OnCtlColorMsg(HBRUSH (T::*fn)(HDC, HWND, UINT)) {
           }};
 }
 template <class T>
-MessageEntry OnMouseMsg(UINT msg, void (T::*fn)(UINT flags, POINT point)) {
+MessageEntry onMouse(UINT msg, void (T::*fn)(UINT flags, POINT point)) {
   return {msg, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM wp, LPARAM lp, LRESULT&) {
             (as<T>(w).*fn)(static_cast<UINT>(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
             return true;
           }};
 }
 template <class T>
-MessageEntry OnDestroyMsg(void (T::*fn)()) {
+MessageEntry onDestroy(void (T::*fn)()) {
   return {WM_DESTROY, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM, LPARAM, LRESULT&) {
             (as<T>(w).*fn)();
             return true;
           }};
 }
 template <class T>
-MessageEntry OnSizeMsg(void (T::*fn)(UINT, int, int)) {
+MessageEntry onSize(void (T::*fn)(UINT, int, int)) {
   return {WM_SIZE, 0, 0, 0, [fn](CWnd& w, UINT, WPARAM wp, LPARAM lp, LRESULT&) {
             (as<T>(w).*fn)(static_cast<UINT>(wp), LOWORD(static_cast<DWORD>(lp)), HIWORD(static_cast<DWORD>(lp)));
             return true;
