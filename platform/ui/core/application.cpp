@@ -244,8 +244,11 @@ void processPending() {
   if (!l.app) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   pump();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Widgets of destroyed windows go at the next turn of a loop: run one
+  // (deleteLater outside any loop waits for a loop to start).
+  QEventLoop turn;
+  QTimer::singleShot(0, &turn, [&turn] { turn.exit(0); });
+  turn.exec();
 }
 
 bool processUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

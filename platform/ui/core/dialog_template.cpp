@@ -110,7 +110,7 @@ HWND createDialogWindow(const DialogTemplate& dialog, HWND parent, bool child) {
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   // The dialog owns its font; it goes with the window.
   if (auto host = hostOf(hwnd)) {
-    QObject::connect(host->widget.data(), &QObject::destroyed, [font, hwnd] {
+    host->atEnd.push_back([font, hwnd] {
       DeleteObject(font);
       dialogUnits().erase(hwnd);
     });

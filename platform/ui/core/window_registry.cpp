@@ -247,6 +247,7 @@ void WidgetHost::destroyed(HWND h) {
   QPointer<QWidget> w = widget;
   widget = nullptr;
   forgetHost(h);
+  for (auto& cleanup : std::exchange(atEnd, {})) cleanup();
   if (w) {
     w->setProperty(kHwndProperty, QVariant());
     w->disconnect();

@@ -75,6 +75,8 @@ class WidgetHost final : public kv::win32::WindowHost {
   QSize reportedSize{-1, -1};  // what WM_SIZE last said
   QPoint reportedPos{INT32_MIN, INT32_MIN};
   void* object = nullptr;  // the C++ window object bound to the window, if any
+  // What goes with the window (its dialog font, say), run when it ends.
+  std::vector<std::function<void()>> atEnd;
 
  private:
   std::shared_ptr<Surface> surface_;
