@@ -78,8 +78,9 @@ std::vector<std::pair<std::u16string, std::u16string>> pairsOf(LPCWSTR filter) {
     filter += description.size() + 1;
     std::u16string patterns = filter;
     filter += patterns.size() + 1;
+    const bool last = patterns.empty();  // a description without patterns ends the list
     pairs.emplace_back(std::move(description), std::move(patterns));
-    if (patterns.empty()) break;
+    if (last) break;
   }
   return pairs;
 }
