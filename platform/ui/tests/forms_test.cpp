@@ -242,6 +242,34 @@ TEST_F(FormsTest, AutoRedrawKeepsTheDrawingAcrossRepaints) {
   form.Unload();
 }
 
+TEST_F(FormsTest, PictureBoxShowsItsPictureAndRaisesPaintOnRepaint) {
+  TestForm form;
+  PictureBox box(form, u"PicViseme");
+  box.scaleMode = ScaleMode::Pixels;
+  box.Move(0, 0, 30, 30);
+  QImage face(30, 30, QImage::Format_RGB32);
+  face.fill(qRgb(255, 255, 128));
+  box.setPicture(Picture::fromImage(face));
+  int paints = 0;
+  box.Paint.bind([&] {
+    ++paints;
+    SetPixel(box.hDC(), 5, 5, RGB(0, 0, 255));  // drawn on the surface the picture was shown on
+  });
+  form.Load();
+  box.Refresh();
+  EXPECT_GE(paints, 1);
+  HDC dc = box.hDC();
+  EXPECT_EQ(GetPixel(dc, 20, 20), RGB(255, 255, 128));
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 255));
+  EXPECT_DOUBLE_EQ(box.ScaleWidth(), 30);
+  // Drawing a picture through the drawing surface.
+  QImage mouth(4, 4, QImage::Format_RGB32);
+  mouth.fill(qRgb(200, 0, 0));
+  box.PaintPicture(Picture::fromImage(mouth), 10, 10);
+  EXPECT_EQ(GetPixel(dc, 11, 11), RGB(200, 0, 0));
+  form.Unload();
+}
+
 TEST_F(FormsTest, AccessKeysRaiseAccessKeyPress) {
   TestForm form;
   form.Show();

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/ui/core/fonts.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_qt.h"
 #include "platform/ui/tests/ui_test_support.h"
@@ -230,6 +231,60 @@ TEST_F(GdiTest, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
   EXPECT_EQ(canvas.row(4, 5), ".....");
   SelectObject(canvas.dc, oldBrush);
   DeleteObject(brush);
+}
+
+TEST_F(GdiTest, AnInvertingRoundedFrameDrawnTwiceVanishes) {
+  Canvas canvas(40, 30, RGB(10, 200, 30));
+  SetROP2(canvas.dc, R2_NOT);
+  HGDIOBJ oldBrush = SelectObject(canvas.dc, GetStockObject(HOLLOW_BRUSH));
+  HPEN pen = CreatePen(PS_SOLID, 3, kBlack);
+  HGDIOBJ oldPen = SelectObject(canvas.dc, pen);
+  RoundRect(canvas.dc, 2, 2, 38, 28, 16, 16);
+  int changed = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) changed += GetPixel(canvas.dc, x, y) != RGB(10, 200, 30);
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(GetPixel(canvas.dc, 20, 15), RGB(10, 200, 30));  // hollow inside
+  RoundRect(canvas.dc, 2, 2, 38, 28, 16, 16);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(GetPixel(canvas.dc, x, y), RGB(10, 200, 30)) << x << "," << y;
+  SelectObject(canvas.dc, oldPen);
+  SelectObject(canvas.dc, oldBrush);
+  DeleteObject(pen);
+}
+
+TEST_F(GdiTest, CalcRectMeasuresTextWithoutDrawingIt) {
+  Canvas canvas(100, 40);
+  HFONT font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  HGDIOBJ old = SelectObject(canvas.dc, font);
+  RECT shortText{0, 0, 0, 0}, longText{0, 0, 0, 0};
+  const int height = DrawTextW(canvas.dc, u"朗讀", -1, &shortText, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(canvas.dc, u"朗讀文稿編輯區", -1, &longText, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_GT(height, 10);
+  EXPECT_EQ(shortText.bottom, height);
+  EXPECT_GT(longText.right, shortText.right);
+  for (int y = 0; y < 40; ++y) ASSERT_EQ(canvas.row(y, 100, kWhite), std::string(100, '#'));
+  SIZE extent;
+  GetTextExtentPoint32W(canvas.dc, u"朗讀", 2, &extent);
+  EXPECT_EQ(extent.cx, shortText.right);
+  SelectObject(canvas.dc, old);
+  DeleteObject(font);
+}
+
+TEST_F(GdiTest, FacesMapToInstalledFamiliesWithTheTraditionalChineseOneLast) {
+  struct Case {
+    std::u16string face;
+    QString first;
+  };
+  const QString tc = kv::ui::traditionalChineseFamily();
+  ASSERT_FALSE(tc.isEmpty());
+  const Case cases[] = {{u"Arial", "Liberation Sans"}, {u"MS Sans Serif", "Liberation Sans"}, {u"Courier New", "Liberation Mono"},
+                        {u"新細明體", tc}, {u"No Such Face", "Liberation Sans"}};
+  for (const auto& c : cases) {
+    const QStringList families = kv::ui::familiesFor(c.face);
+    EXPECT_EQ(families.front(), c.first);
+    EXPECT_EQ(families.back(), tc);
+  }
 }
 
 TEST_F(GdiTest, SystemColoursAndNegativeColours) {

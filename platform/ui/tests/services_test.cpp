@@ -92,6 +92,18 @@ TEST_F(ServicesTest, TooltipShowsItsToolsTextAfterTheHoverDelayAndBalloonTitle) 
   EXPECT_EQ(s.backColor, RGB(255, 255, 225));
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
   EXPECT_FALSE(tooltipState(tip).visible);  // a click hides it
+
+  // A rectangle of a window as a tool (a windowless label).
+  std::u16string label = u"發音人";
+  TOOLINFOW area{sizeof(TOOLINFOW), TTF_SUBCLASS, window, 7, {100, 50, 150, 70}, nullptr, label.data(), 0};
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&area)));
+  QWidget* container = widgetOf(window);
+  QTest::mouseMove(container, QPoint(60, 60));  // outside the rectangle
+  processFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(tooltipState(tip).visible);
+  QTest::mouseMove(container, QPoint(120, 60));
+  EXPECT_TRUE(processUntil([&] { return tooltipState(tip).visible; }, std::chrono::seconds(5)));
+  EXPECT_EQ(tooltipState(tip).text, label);
   DestroyWindow(window);
 }
 
@@ -246,6 +258,21 @@ TEST_F(ServicesTest, ShellExecuteStartsProgramsAndOpensDocumentsAndAddresses) {
   EXPECT_EQ(launcher->started[1].args, std::vector<std::string>{(folder / "guide.pdf").string()});
   EXPECT_EQ(launcher->started[2].args, std::vector<std::string>{"http://www.example.com/"});
   setLauncher(previous);
+}
+
+TEST_F(ServicesTest, TheStandardLauncherStartsTheProgramWithItsArguments) {
+  const auto folder = std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "bin";
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "record";
+  const auto out = folder / "args.txt";
+  { std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt.tmp\" && mv \"$(dirname \"$0\")/args.txt.tmp\" \"$(dirname \"$0\")/args.txt\"\n"; }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  HINSTANCE result = ShellExecuteW(nullptr, u"open", uR"(C:\bin\record.exe)", uR"(/s "two words")", nullptr, SW_SHOWNORMAL);
+  EXPECT_GT(reinterpret_cast<std::intptr_t>(result), 32);
+  EXPECT_TRUE(processUntil([&] { return std::filesystem::exists(out); }, std::chrono::seconds(10)));
+  std::ifstream in(out);
+  std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(args, "/s|two words|");
 }
 
 KV_TEST_CHILD(handOver) {
