@@ -232,7 +232,8 @@ void WidgetHost::showStateChanged(HWND, int showCmd) {
 void WidgetHost::activated(HWND) {
   if (QWidget* w = widget) {
     QWidget* top = w->window();
-    top->raise();
+    // The offscreen platform has no stacking (and says so on every raise).
+    if (QGuiApplication::platformName() != "offscreen") top->raise();
     top->activateWindow();
   }
 }
