@@ -49,6 +49,8 @@ constexpr ErrorEntry kErrorTexts[] = {
     {ERROR_ALREADY_EXISTS, u"Cannot create a file when that file already exists."},
     {ERROR_ENVVAR_NOT_FOUND, u"The system could not find the environment option that was entered."},
     {ERROR_FILENAME_EXCED_RANGE, u"The filename or extension is too long."},
+    {ERROR_FILE_TOO_LARGE, u"The file size exceeds the limit allowed and cannot be saved."},
+    {ERROR_DIRECTORY, u"The directory name is invalid."},
     {ERROR_MORE_DATA, u"More data is available."},
     {ERROR_NO_MORE_ITEMS, u"No more data is available."},
     {ERROR_NOT_OWNER, u"Attempt to release mutex not owned by caller."},

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 namespace kv::win32 {
 namespace {
 
-constexpr DWORD kErrorDirectory = 267;  // ERROR_DIRECTORY: "The directory name is invalid."
 
 BOOL fail(DWORD error) {
   SetLastError(error);
@@ -268,7 +267,7 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     // The last component itself is a file (a missing folder on the way is
     // still ERROR_PATH_NOT_FOUND).
     struct stat st;
-    if (::lstat(folder.c_str(), &st) == 0) return fail(kErrorDirectory);
+    if (::lstat(folder.c_str(), &st) == 0) return fail(ERROR_DIRECTORY);
   }
   return failOn(errno, folder);
 }
@@ -325,7 +324,7 @@ UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR tempFile
   const fs::path folder = hostPath(path);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    SetLastError(kErrorDirectory);
+    SetLastError(ERROR_DIRECTORY);
     return 0;
   }
   std::random_device seed;

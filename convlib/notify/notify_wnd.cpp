@@ -1,0 +1,101 @@
+#include "convlib/notify/notify_wnd.h"
+
+#include <exception>
+
+#include "platform/base/diagnostics.h"
+
+CNotifyWnd::~CNotifyWnd() {
+  if (m_ownsWindow && m_hWnd) {
+    // Messages still queued for the window are dropped with it; none can
+    // reach this object once its pointer is gone from the window.
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+    DestroyWindow(m_hWnd);
+  }
+  m_hWnd = nullptr;
+}
+
+HWND CNotifyWnd::Create() {
+  if (m_hWnd) return m_hWnd;
+  HWND hwnd =
+      CreateWindowExW(0, u"static", u"", 0, 1, 1, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (!hwnd) {
+    kv::diagnostic("convlib", "the hidden notification window cannot be made");
+    return nullptr;
+  }
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  m_classProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CNotifyWnd::Procedure)));
+  m_hWnd = hwnd;
+  return m_hWnd;
+}
+
+LRESULT CNotifyWnd::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<CNotifyWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  // A handler's failure must not unwind through the message layer.
+  try {
+    return self->WindowProc(message, wParam, lParam);
+  } catch (const std::exception& e) {
+    kv::diagnostic("convlib", std::string("a notice handler failed: ") + e.what());
+  } catch (...) {
+    kv::diagnostic("convlib", "a notice handler failed");
+  }
+  return 0;
+}
+
+LRESULT CNotifyWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (OnWindowMessage(message, wParam, lParam) == 1) return 0;
+  if (message == kSentNotice && lParam) {
+    // The kind holds for this notice only: a posted kind waiting for its
+    // values keeps its place.
+    const SentNotice& notice = *reinterpret_cast<const SentNotice*>(lParam);
+    const LONG waiting = PendingKind();
+    SetPendingKind(notice.kind);
+    OnNotify(notice.wParam, notice.lParam);
+    SetPendingKind(waiting);
+    return 0;
+  }
+  if (message == WM_COMMAND) OnCommand(wParam, lParam);
+  if (m_classProc) return CallWindowProcW(m_classProc, m_hWnd, message, wParam, lParam);
+  return DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (wParam == kSetKind) {
+    SetPendingKind(static_cast<LONG>(lParam));
+  } else {
+    OnNotify(wParam, lParam);
+  }
+  return FALSE;
+}
+
+LRESULT CNotifyWnd::SendCommand(WPARAM wParam, LPARAM lParam) {
+  return SendMessageW(m_hWnd, WM_COMMAND, wParam, lParam);
+}
+
+BOOL CNotifyWnd::PostCommand(WPARAM wParam, LPARAM lParam) {
+  return PostMessageW(m_hWnd, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT CNotifyWnd::SendCommandIfWindow(WPARAM wParam, LPARAM lParam) {
+  if (!m_hWnd || !IsWindow(m_hWnd)) return 0;
+  return SendCommand(wParam, lParam);
+}
+
+BOOL CNotifyWnd::PostCommandIfWindow(WPARAM wParam, LPARAM lParam) {
+  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
+  return PostCommand(wParam, lParam);
+}
+
+BOOL CNotifyWnd::PostNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard guard(m_postLock);
+  if (!PostCommandIfWindow(kSetKind, kind)) return FALSE;
+  return PostCommandIfWindow(wParam, lParam);
+}
+
+BOOL CNotifyWnd::SendNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
+  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
+  SentNotice notice{kind, wParam, lParam};
+  SendMessageW(m_hWnd, kSentNotice, 0, reinterpret_cast<LPARAM>(&notice));
+  return TRUE;
+}

@@ -1,0 +1,93 @@
+// CNotifyWnd: a hidden window that carries notices from worker threads to the
+// thread that owns a COM object, so that the object fires its events on its
+// own apartment thread. The object makes the window on its thread (Create)
+// and destroys it with itself; a subclass overrides OnNotify to fire events.
+//
+// A notice is a kind and two 32-bit values, delivered as WM_COMMAND messages:
+//   wParam 0x401 (kSetKind): lParam becomes the pending kind, nothing else;
+//   any other wParam: OnNotify(wParam, lParam), which reads PendingKind().
+// Posting (PostNotice) queues (kSetKind, kind) and then (wParam, lParam), so
+// the kind arrives just before its values and the sender never waits; the two
+// go in under a lock of the posters, so that pairs of several posting threads
+// never interleave.
+// Sending (SendNotice) waits until OnNotify has returned. The sent notice
+// carries its kind, which the window makes the pending kind for that OnNotify
+// only (on its own thread), so that no other notice, posted or sent, changes
+// the kind between the store and the call; senders on several threads and
+// posters may mix. A worker whose owner may be waiting for it must post,
+// never send.
+//
+// The window is message-only: it is never shown, enumerated or seen by other
+// processes, which is all a notice carrier needs. Used by the conversion
+// library and the speech wrapper (static library kvnotifywnd).
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/win32/message.h"
+#include "platform/win32/types.h"
+#include "platform/win32/window.h"
+
+class CNotifyWnd {
+ public:
+  // The command that sets the pending kind; never the wParam of a notice.
+  static constexpr WPARAM kSetKind = WM_USER + 1;
+  // The window's own message for a sent notice (lParam: the notice).
+  static constexpr UINT kSentNotice = WM_USER + 0x102;
+
+  CNotifyWnd() = default;
+  // Destroys the window when it owns it (on the thread that made it).
+  virtual ~CNotifyWnd();
+  CNotifyWnd(const CNotifyWnd&) = delete;
+  CNotifyWnd& operator=(const CNotifyWnd&) = delete;
+
+  // Makes the window once, on the calling thread, and returns its handle (the
+  // same one on later calls); null when it cannot be made.
+  HWND Create();
+  HWND GetSafeHwnd() const { return m_hWnd; }
+
+  // WM_COMMAND (wParam, lParam) to the window; the platform's result. The
+  // IfWindow forms first check that the handle still names a window and do
+  // nothing (result 0) otherwise.
+  virtual LRESULT SendCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL PostCommand(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT SendCommandIfWindow(WPARAM wParam, LPARAM lParam);
+  virtual BOOL PostCommandIfWindow(WPARAM wParam, LPARAM lParam);
+  // Receives every notice on the window's thread; the base does nothing.
+  virtual LONG OnNotify(WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
+  // Sees every message first; 1 finishes the message with result 0.
+  virtual LONG OnWindowMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
+
+  // The two ways of delivering a notice (see above). False when the window
+  // is gone or the message could not be queued.
+  BOOL PostNotice(LONG kind, WPARAM wParam, LPARAM lParam);
+  BOOL SendNotice(LONG kind, WPARAM wParam, LPARAM lParam);
+
+  LONG PendingKind() const { return m_pendingKind.load(std::memory_order_acquire); }
+  void SetPendingKind(LONG kind) { m_pendingKind.store(kind, std::memory_order_release); }
+
+ protected:
+  // The window's command handler: kSetKind stores the kind, anything else
+  // goes to OnNotify. Answers 0, so the default handling follows.
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // OnWindowMessage first, then the command routing and the class's own
+  // procedure.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND m_hWnd = nullptr;
+  std::atomic<LONG> m_pendingKind{0};
+  LONG m_ownsWindow = 1;
+
+ private:
+  static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  struct SentNotice {
+    LONG kind;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+
+  WNDPROC m_classProc = nullptr;
+  std::mutex m_postLock;
+};
