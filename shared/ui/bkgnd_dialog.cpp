@@ -24,32 +24,32 @@ void CBkgndDialog::BuildBackground() {
   ReleaseBackground();
   const SIZE size = clientSize();
   HDC window = ::GetDC(m_hWnd);
-  m_cacheDc = CreateCompatibleDC(window);
-  if (m_cacheDc) {
-    m_cacheBitmap = CreateCompatibleBitmap(window, size.cx, size.cy);
-    if (m_cacheBitmap) m_cacheOld = SelectObject(m_cacheDc, m_cacheBitmap);
+  cacheDc_ = CreateCompatibleDC(window);
+  if (cacheDc_) {
+    cacheBitmap_ = CreateCompatibleBitmap(window, size.cx, size.cy);
+    if (cacheBitmap_) cacheOld_ = SelectObject(cacheDc_, cacheBitmap_);
     if (m_bkMode != kNone)
-      DrawBitmap(m_cacheDc);
+      DrawBitmap(cacheDc_);
     else if (m_gradient)
-      DrawGradient(m_cacheDc);
+      DrawGradient(cacheDc_);
   }
   ::ReleaseDC(m_hWnd, window);
 }
 
 void CBkgndDialog::ReleaseBackground() {
-  if (m_cacheDc && m_cacheOld) SelectObject(m_cacheDc, m_cacheOld);
-  if (m_cacheBitmap) DeleteObject(m_cacheBitmap);
-  if (m_cacheDc) DeleteDC(m_cacheDc);
-  m_cacheDc = nullptr;
-  m_cacheBitmap = nullptr;
-  m_cacheOld = nullptr;
+  if (cacheDc_ && cacheOld_) SelectObject(cacheDc_, cacheOld_);
+  if (cacheBitmap_) DeleteObject(cacheBitmap_);
+  if (cacheDc_) DeleteDC(cacheDc_);
+  cacheDc_ = nullptr;
+  cacheBitmap_ = nullptr;
+  cacheOld_ = nullptr;
 }
 
 BOOL CBkgndDialog::OnEraseBkgnd(HDC dc) {
   Default();
-  if (m_cacheDc && m_cacheBitmap) {
+  if (cacheDc_ && cacheBitmap_) {
     const SIZE size = clientSize();
-    BitBlt(dc, 0, 0, size.cx, size.cy, m_cacheDc, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, size.cx, size.cy, cacheDc_, 0, 0, SRCCOPY);
   } else if (m_bkMode != kNone) {
     DrawBitmap(dc);
   } else if (m_gradient) {

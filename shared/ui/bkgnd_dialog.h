@@ -13,7 +13,11 @@
 
 class CBkgndDialog : public CDialog {
  public:
-  enum BackgroundMode : int { kNone = 0, kTile = 1, kCentre = 2, kStretch = 3 };
+  // The background modes.
+  static constexpr int kNone = 0;
+  static constexpr int kTile = 1;
+  static constexpr int kCentre = 2;
+  static constexpr int kStretch = 3;
 
   explicit CBkgndDialog(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) {}
   explicit CBkgndDialog(const kv::ui::DialogTemplate* dialog, CWnd* parent = nullptr) : CDialog(dialog, parent) {}
@@ -39,7 +43,7 @@ class CBkgndDialog : public CDialog {
 
  private:
   SIZE clientSize() const;
-  HDC m_cacheDc = nullptr;
-  HBITMAP m_cacheBitmap = nullptr;
-  HGDIOBJ m_cacheOld = nullptr;
+  HDC cacheDc_ = nullptr;
+  HBITMAP cacheBitmap_ = nullptr;
+  HGDIOBJ cacheOld_ = nullptr;
 };

@@ -34,11 +34,11 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},
     {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},       {Qt::Key_Insert, VK_INSERT},
     {Qt::Key_Delete, VK_DELETE},    {Qt::Key_Meta, VK_LWIN},       {Qt::Key_NumLock, VK_NUMLOCK},
-    {Qt::Key_ScrollLock, 0x91},     {Qt::Key_Menu, 0x5D},          {Qt::Key_Print, 0x2C},
-    {Qt::Key_Semicolon, 0xBA},      {Qt::Key_Equal, 0xBB},         {Qt::Key_Plus, 0xBB},
-    {Qt::Key_Comma, 0xBC},          {Qt::Key_Minus, 0xBD},         {Qt::Key_Period, 0xBE},
-    {Qt::Key_Slash, 0xBF},          {Qt::Key_QuoteLeft, 0xC0},     {Qt::Key_BracketLeft, 0xDB},
-    {Qt::Key_Backslash, 0xDC},      {Qt::Key_BracketRight, 0xDD},  {Qt::Key_Apostrophe, 0xDE},
+    {Qt::Key_ScrollLock, VK_SCROLL},     {Qt::Key_Menu, VK_APPS},          {Qt::Key_Print, VK_SNAPSHOT},
+    {Qt::Key_Semicolon, VK_OEM_1},      {Qt::Key_Equal, VK_OEM_PLUS},         {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Comma, VK_OEM_COMMA},          {Qt::Key_Minus, VK_OEM_MINUS},         {Qt::Key_Period, VK_OEM_PERIOD},
+    {Qt::Key_Slash, VK_OEM_2},          {Qt::Key_QuoteLeft, VK_OEM_3},     {Qt::Key_BracketLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5},      {Qt::Key_BracketRight, VK_OEM_6},  {Qt::Key_Apostrophe, VK_OEM_7},
 };
 
 LPARAM keyParam(const QKeyEvent& e, bool press) {

@@ -235,6 +235,21 @@ constexpr WORD VK_F3 = 0x72;
 constexpr WORD VK_F12 = 0x7B;
 constexpr WORD VK_F24 = 0x87;
 constexpr WORD VK_NUMLOCK = 0x90;
+constexpr WORD VK_SCROLL = 0x91;
+constexpr WORD VK_APPS = 0x5D;
+constexpr WORD VK_SNAPSHOT = 0x2C;
+// The punctuation keys of a US layout.
+constexpr WORD VK_OEM_1 = 0xBA;       // ; :
+constexpr WORD VK_OEM_PLUS = 0xBB;    // = +
+constexpr WORD VK_OEM_COMMA = 0xBC;   // , <
+constexpr WORD VK_OEM_MINUS = 0xBD;   // - _
+constexpr WORD VK_OEM_PERIOD = 0xBE;  // . >
+constexpr WORD VK_OEM_2 = 0xBF;       // / ?
+constexpr WORD VK_OEM_3 = 0xC0;       // ` ~
+constexpr WORD VK_OEM_4 = 0xDB;       // [ {
+constexpr WORD VK_OEM_5 = 0xDC;       // \ |
+constexpr WORD VK_OEM_6 = 0xDD;       // ] }
+constexpr WORD VK_OEM_7 = 0xDE;       // ' "
 constexpr WORD VK_LSHIFT = 0xA0;
 constexpr WORD VK_RSHIFT = 0xA1;
 constexpr WORD VK_LCONTROL = 0xA2;

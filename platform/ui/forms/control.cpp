@@ -6,7 +6,7 @@
 #include "platform/ui/core/window_api.h"
 #include "platform/ui/forms/form.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 Control::Control(Container& container, std::u16string name) : container_(container), name_(std::move(name)) {
   container_.addControl(this);
@@ -174,4 +174,4 @@ bool InputEvents::dispatchInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   return false;
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -10,7 +10,7 @@
 
 #include "platform/ui/forms/forms_window.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 class Control : public FormsWindow {
  public:
@@ -91,4 +91,4 @@ class InputEvents {
   short pressed_ = 0;
 };
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

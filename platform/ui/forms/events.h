@@ -19,7 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 // The arguments of one raised event, by reference.
 class EventArgs {
@@ -104,4 +104,4 @@ class Event : public EventBase {
   std::vector<std::function<void(Args&...)>> typed_;
 };
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -12,7 +12,7 @@
 #include "platform/win32/library.h"
 #include "platform/win32/message_box.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 namespace {
 
 constexpr const char16_t* kFormClass = u"ThunderRT6FormDC";
@@ -351,4 +351,4 @@ int MsgBox(const std::u16string& prompt, UINT buttons, const std::u16string& tit
   return MessageBoxW(owner, prompt.c_str(), caption.c_str(), buttons);
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

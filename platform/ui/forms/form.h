@@ -17,7 +17,7 @@
 #include "platform/ui/forms/picture.h"
 #include "platform/ui/forms/std_font.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 constexpr int vbModeless = 0;
 constexpr int vbModal = 1;
@@ -136,4 +136,4 @@ struct Screen {
 // MsgBox: a message box whose caption is App.Title when none is given.
 int MsgBox(const std::u16string& prompt, UINT buttons = 0, const std::u16string& title = {});
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

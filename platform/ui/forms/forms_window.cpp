@@ -7,7 +7,7 @@
 #include "platform/ui/forms/control.h"
 #include "platform/ui/forms/standard_controls.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 namespace {
 
 std::unordered_map<HWND, FormsWindow*>& objects() {
@@ -111,4 +111,4 @@ short shiftState() {
   return s;
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -13,7 +13,7 @@
 
 #include "platform/ui/core/ui_messages.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 enum class ScaleMode : short { Twips = 1, Pixels = 3 };
 constexpr int kTwipsPerPixel = 15;
@@ -96,4 +96,4 @@ constexpr short vbCtrlMask = 2;
 constexpr short vbAltMask = 4;
 short shiftState();
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

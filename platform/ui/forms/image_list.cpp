@@ -6,7 +6,7 @@
 #include "platform/ui/gdi/gdi_qt.h"
 #include "platform/win32/text.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 void ImageList::renumber() {
   for (size_t i = 0; i < images_.size(); ++i) images_[i].Index = static_cast<int>(i) + 1;
@@ -74,4 +74,4 @@ bool ImageList::Draw(std::u16string_view key, HDC dc, int x, int y, int style) c
   return ok != FALSE;
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

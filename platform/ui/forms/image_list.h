@@ -8,7 +8,7 @@
 
 #include "platform/ui/forms/picture.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 constexpr int imlNormal = 0;
 constexpr int imlTransparent = 1;
@@ -49,4 +49,4 @@ class ImageList {
   std::vector<ListImage> images_;
 };
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -9,7 +9,14 @@
 #include "platform/ui/gdi/gdi_qt.h"
 #include "platform/win32/paths.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
+namespace {
+
+// The largest picture side the loader takes; a header that claims more is
+// damaged or hostile.
+constexpr int kMaxSide = 8192;
+
+}  // namespace
 
 struct Picture::Data {
   ~Data() {
@@ -77,10 +84,10 @@ Picture LoadPicture(std::u16string_view path, int* errorNumber) {
   QImageReader reader(&file, format);
   reader.setAutoTransform(false);
   const QSize size = reader.size();
-  if (!size.isValid() || size.width() > 16384 || size.height() > 16384) return fail(481);
+  if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return fail(481);
   QImage image = reader.read();
   if (image.isNull()) return fail(481);
   return Picture::fromImage(image);
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -10,7 +10,7 @@
 
 #include "platform/ui/gdi/gdi.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 constexpr short vbPicTypeNone = 0;
 constexpr short vbPicTypeBitmap = 1;
@@ -51,4 +51,4 @@ int hiMetricToPixels(long hiMetric);
 // picture").
 Picture LoadPicture(std::u16string_view path = {}, int* errorNumber = nullptr);
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

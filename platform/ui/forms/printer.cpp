@@ -4,16 +4,22 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <atomic>
 #include <cmath>
+#include <unistd.h>
 
+#include "platform/base/atomic_file.h"
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/fonts.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/paths.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 namespace {
 
 constexpr int kPrinterError = 482;
+// A printed document larger than this is not copied to its target.
+constexpr size_t kMaxPdf = size_t{1} << 30;
 // Twips per screen pixel: text is measured on the screen, at 96 dots per inch.
 constexpr double kTwipsPerScreenPixel() { return 15.0; }
 
@@ -45,8 +51,11 @@ bool Printer::begin() {
   }
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (!outputFile_.empty()) {
+    static std::atomic<int> serial{0};
+    pending_ = std::filesystem::temp_directory_path() /
+               ("kvprint-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".pdf");
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(QString::fromStdString(kv::win32::hostPath(outputFile_).string()));
+    printer_->setOutputFileName(QString::fromStdString(pending_.string()));
   }
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(printer_.get())) {
@@ -124,10 +133,19 @@ bool Printer::NewPage() {
 
 bool Printer::EndDoc() {
   if (!painter_) return true;
-  const bool ok = painter_->end();
+  bool ok = painter_->end();
   painter_.reset();
   printer_.reset();
   page_ = 0;
+  if (!pending_.empty()) {
+    // The finished PDF replaces the target whole.
+    std::string bytes;
+    ok = ok && !kv::win32::readWholeFile(pending_, bytes, kMaxPdf) &&
+         kv::writeFileAtomically(kv::win32::hostPath(outputFile_), bytes);
+    std::error_code ec;
+    std::filesystem::remove(pending_, ec);
+    pending_.clear();
+  }
   if (!ok) error_ = kPrinterError;
   return ok;
 }
@@ -139,6 +157,11 @@ void Printer::KillDoc() {
   painter_.reset();
   printer_.reset();
   page_ = 0;
+  if (!pending_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(pending_, ec);
+    pending_.clear();
+  }
 }
 
 Printer& printer() {
@@ -146,4 +169,4 @@ Printer& printer() {
   return *p;
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -3,17 +3,20 @@
 // breaks come only from the text's own line ends (CR LF, CR or LF), and a
 // new page begins when a line would pass the page's end. The pages go to
 // the system's default printer, or to a PDF file when one is named (tests,
-// or a machine without a printer). Failures are reported by the results and
-// lastError(), never by ending the program.
+// or a machine without a printer); the file is written beside a temporary
+// copy and replaced whole by EndDoc, so a failed print leaves the old one.
+// Failures are reported by the results and lastError(), never by ending the
+// program.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 class QPainter;
 class QPrinter;
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 class Printer {
  public:
@@ -58,6 +61,7 @@ class Printer {
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
   std::u16string outputFile_;
+  std::filesystem::path pending_;  // the PDF being printed, until EndDoc
   int page_ = 0;
   int error_ = 0;
 };
@@ -65,4 +69,4 @@ class Printer {
 // The program's Printer object.
 Printer& printer();
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

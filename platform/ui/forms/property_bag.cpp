@@ -5,7 +5,7 @@
 
 #include "platform/win32/text.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 namespace {
 
 bool numeric(const Value& v, double& out) {
@@ -91,4 +91,4 @@ std::vector<std::u16string> PropertyBag::names() const {
   return out;
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

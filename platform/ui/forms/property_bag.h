@@ -16,7 +16,7 @@
 #include "platform/ui/forms/picture.h"
 #include "platform/ui/forms/std_font.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 using Value = std::variant<std::monostate, bool, int32_t, double, std::u16string, StdFont, Picture>;
 
@@ -49,4 +49,4 @@ class PropertyBag {
   std::vector<std::pair<std::u16string, Value>> entries_;
 };
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

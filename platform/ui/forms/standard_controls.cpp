@@ -13,7 +13,7 @@
 #include "platform/ui/forms/form.h"
 #include "platform/ui/gdi/gdi_qt.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 namespace {
 
 HWND childWindow(const char16_t* cls, const std::u16string& text, DWORD style, HWND parent, const QRect& r) {
@@ -561,4 +561,4 @@ void Timer::start() {
     KillTimer(window, id_);
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -13,7 +13,7 @@
 #include "platform/ui/forms/picture.h"
 #include "platform/ui/forms/std_font.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 // A control with a font and colours of its own, which its container
 // answers for when the window asks (WM_CTLCOLOR*).
@@ -240,4 +240,4 @@ class Timer : public EventSource {
   UINT_PTR id_;
 };
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

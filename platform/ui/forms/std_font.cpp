@@ -2,7 +2,7 @@
 
 #include "platform/ui/core/fonts.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 int StdFont::height() const { return kv::ui::pointsToHeight(Size); }
 
@@ -15,4 +15,4 @@ HFONT StdFont::create() const {
                      static_cast<DWORD>(Charset), 0, 0, 0, 0, Name.c_str());
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

@@ -7,7 +7,7 @@
 
 #include "platform/ui/gdi/gdi.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 
 struct StdFont {
   std::u16string Name = u"Arial";
@@ -26,4 +26,4 @@ struct StdFont {
   HFONT create() const;
 };
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

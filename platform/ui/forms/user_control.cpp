@@ -13,7 +13,7 @@
 #include "platform/ui/forms/form.h"
 #include "platform/ui/gdi/gdi_qt.h"
 
-namespace kv::forms {
+namespace kv::ui::forms {
 namespace {
 
 constexpr const char16_t* kUserControlClass = u"ThunderRT6UserControlDC";
@@ -32,12 +32,11 @@ void registerClass() {
 
 Qt::CursorShape shapeOf(int pointer) {
   switch (pointer) {
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 15: return Qt::SizeAllCursor;
-    case 99: return Qt::ArrowCursor;
+    case vbCrosshair: return Qt::CrossCursor;
+    case vbIbeam: return Qt::IBeamCursor;
+    case vbHourglass: return Qt::WaitCursor;
+    case vbNoDrop: return Qt::ForbiddenCursor;
+    case vbSizeAll: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
   }
 }
@@ -207,9 +206,9 @@ void UserControl::setMouseIcon(Picture icon) {
 void UserControl::applyCursor() {
   QWidget* w = hwnd_ ? kv::ui::widgetOf(hwnd_) : nullptr;
   if (!w) return;
-  if (mousePointer_ == 99 && !mouseIcon_.isNothing())
+  if (mousePointer_ == vbCustom && !mouseIcon_.isNothing())
     w->setCursor(QCursor(QPixmap::fromImage(mouseIcon_.image())));
-  else if (mousePointer_ == 0)
+  else if (mousePointer_ == vbDefault)
     w->unsetCursor();
   else
     w->setCursor(shapeOf(mousePointer_));
@@ -323,4 +322,4 @@ LRESULT UserControl::message(UINT msg, WPARAM wParam, LPARAM lParam, bool& handl
   return result;
 }
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

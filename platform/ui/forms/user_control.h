@@ -23,7 +23,16 @@
 
 class QShortcut;
 
-namespace kv::forms {
+namespace kv::ui::forms {
+
+// Mouse pointers (MousePointer).
+constexpr int vbDefault = 0;
+constexpr int vbCrosshair = 2;
+constexpr int vbIbeam = 3;
+constexpr int vbHourglass = 11;
+constexpr int vbNoDrop = 12;
+constexpr int vbSizeAll = 15;
+constexpr int vbCustom = 99;
 
 class UserControl : public Control, public Container, public EventSource {
  public:
@@ -55,7 +64,7 @@ class UserControl : public Control, public Container, public EventSource {
   // Each character is an access key: Alt with it raises OnAccessKeyPress.
   const std::u16string& AccessKeys() const { return accessKeys_; }
   void setAccessKeys(std::u16string keys);
-  // 0 the default arrow, 99 the custom MouseIcon, others the runtime's shapes.
+  // vbDefault, vbCustom (the MouseIcon) or one of the runtime's shapes.
   int MousePointer() const { return mousePointer_; }
   void setMousePointer(int pointer);
   const Picture& MouseIcon() const { return mouseIcon_; }
@@ -134,4 +143,4 @@ class UserControl : public Control, public Container, public EventSource {
   std::unique_ptr<Input> input_;
 };
 
-}  // namespace kv::forms
+}  // namespace kv::ui::forms

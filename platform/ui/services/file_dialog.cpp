@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/base/diagnostics.h"
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/window_registry.h"
 #include "platform/win32/codepage.h"
-#include "platform/win32/debug.h"
 #include "platform/win32/error.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/text.h"
@@ -21,7 +21,7 @@ class QtFileDialogs final : public FileDialogService {
  public:
   std::optional<FileDialogAnswer> run(const FileDialogRequest& r) override {
     if (headless()) {
-      kv::win32::writeStderrLine("kvui: file dialog \"" + kv::win32::toUtf8(r.title) + "\" cancelled: no user to answer");
+      kv::diagnostic("ui", "file dialog \"" + kv::win32::toUtf8(r.title) + "\" cancelled: no user to answer");
       return std::nullopt;
     }
     QFileDialog dialog(widgetOf(r.owner), qs(r.title));

@@ -2,14 +2,15 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
 #include "platform/sapi/audio_output.h"
 #include "platform/sapi/wav_file.h"
-#include "platform/win32/debug.h"
 #include "platform/win32/error.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/paths.h"
 
 namespace kv::ui {
@@ -27,7 +28,7 @@ class AudioPlayer final : public SoundPlayer {
     auto wav = std::make_shared<kv::sapi::WavData>();
     std::string error;
     if (!kv::sapi::parseWav(image.data(), image.size(), *wav, &error)) {
-      kv::win32::writeStderrLine("kvui: sound not played: " + error);
+      kv::diagnostic("ui", "sound not played: " + error);
       return false;
     }
     stop();
@@ -84,8 +85,6 @@ std::shared_ptr<SoundPlayer> player() {
   return s.player;
 }
 
-DWORD little32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
-
 }  // namespace
 
 std::shared_ptr<SoundPlayer> setSoundPlayer(std::shared_ptr<SoundPlayer> next) {
@@ -114,23 +113,19 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
       SetLastError(ERROR_INVALID_DATA);
       return FALSE;
     }
-    const size_t total = static_cast<size_t>(little32(bytes + 4)) + 8;
+    const size_t total = static_cast<size_t>(kv::loadLe32(bytes + 4)) + 8;
     if (total < 12 || total > kMaxImage) {
       SetLastError(ERROR_INVALID_DATA);
       return FALSE;
     }
     image.assign(bytes, bytes + total);
   } else if (flags & SND_FILENAME) {
-    std::ifstream in(kv::win32::hostPath(sound), std::ios::binary);
-    if (!in) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
+    std::string bytes;
+    if (auto error = kv::win32::readWholeFile(kv::win32::hostPath(sound), bytes, kMaxImage)) {
+      SetLastError(error.code);
       return FALSE;
     }
-    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (image.size() > kMaxImage) {
-      SetLastError(ERROR_INVALID_DATA);
-      return FALSE;
-    }
+    image.assign(bytes.begin(), bytes.end());
   } else {
     SetLastError(ERROR_NOT_SUPPORTED);  // sounds named by the system's alias
     return FALSE;

@@ -119,17 +119,17 @@ unsigned long keysymOf(UINT vk) {
     case VK_SUBTRACT: return XK_KP_Subtract;
     case VK_DECIMAL: return XK_KP_Decimal;
     case VK_DIVIDE: return XK_KP_Divide;
-    case 0xBA: return XK_semicolon;
-    case 0xBB: return XK_equal;
-    case 0xBC: return XK_comma;
-    case 0xBD: return XK_minus;
-    case 0xBE: return XK_period;
-    case 0xBF: return XK_slash;
-    case 0xC0: return XK_grave;
-    case 0xDB: return XK_bracketleft;
-    case 0xDC: return XK_backslash;
-    case 0xDD: return XK_bracketright;
-    case 0xDE: return XK_apostrophe;
+    case VK_OEM_1: return XK_semicolon;
+    case VK_OEM_PLUS: return XK_equal;
+    case VK_OEM_COMMA: return XK_comma;
+    case VK_OEM_MINUS: return XK_minus;
+    case VK_OEM_PERIOD: return XK_period;
+    case VK_OEM_2: return XK_slash;
+    case VK_OEM_3: return XK_grave;
+    case VK_OEM_4: return XK_bracketleft;
+    case VK_OEM_5: return XK_backslash;
+    case VK_OEM_6: return XK_bracketright;
+    case VK_OEM_7: return XK_apostrophe;
   }
   return 0;
 }

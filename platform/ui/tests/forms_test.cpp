@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace kv::forms;
+using namespace kv::ui::forms;
 
 // A button-like user control: properties in its bag, its own events, a
 // picture drawn on its surface.

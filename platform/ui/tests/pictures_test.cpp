@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace kv::forms;
+using namespace kv::ui::forms;
 
 class PicturesTest : public ::testing::Test {
  protected:

@@ -33,7 +33,7 @@ class PrinterTest : public ::testing::Test {
 };
 
 TEST_F(PrinterTest, PrintsTextWithItsLineBreaksIntoAPdf) {
-  kv::forms::Printer printer;
+  kv::ui::forms::Printer printer;
   printer.setOutputFile(kv::win32::windowsPath(pdf));
   printer.FontName = u"Courier New";
   printer.FontSize = 9;
@@ -47,7 +47,7 @@ TEST_F(PrinterTest, PrintsTextWithItsLineBreaksIntoAPdf) {
 }
 
 TEST_F(PrinterTest, ANewPageBeginsWhenThePageIsFull) {
-  kv::forms::Printer printer;
+  kv::ui::forms::Printer printer;
   printer.setOutputFile(kv::win32::windowsPath(pdf));
   std::u16string text;
   for (int i = 0; i < 150; ++i) text += u"line " + kv::win32::fromUtf8(std::to_string(i)) + u"\r\n";

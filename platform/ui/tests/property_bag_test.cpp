@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace kv::forms;
+using namespace kv::ui::forms;
 
 TEST(PropertyBagTest, MissingNamesGiveTheReadersDefault) {
   PropertyBag bag{{u"Caption", std::u16string(u"朗讀")}, {u"Align", int32_t{3}}};
