@@ -38,7 +38,7 @@ class KV_COM_HIDDEN KVBig5GB final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVBig5GB() { addConnectionPoint(m_events); }
+  KVBig5GB() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE IsFullSymbolGBK2(LONG Handle, LONG Unicode,
@@ -58,7 +58,7 @@ class KV_COM_HIDDEN KVBig5GB final
   HRESULT STDMETHODCALLTYPE LoadUserDefined(LONG Handle, BSTR BstrFName) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVBig5GBEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVBig5GBEvents};
 };
 
 class IKVCodePg : public IDispatch {
@@ -80,7 +80,7 @@ class KV_COM_HIDDEN KVCodePg final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVCodePg() { addConnectionPoint(m_events); }
+  KVCodePg() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE GetVersion(BSTR* BstrOut) override;
@@ -90,5 +90,5 @@ class KV_COM_HIDDEN KVCodePg final
                                           VARIANT_BOOL* RetVal) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVCodePgEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVCodePgEvents};
 };

@@ -49,7 +49,7 @@ class KV_COM_HIDDEN KVHPinData final
  public:
   static constexpr std::u16string_view kVersionText = u"1.03";
 
-  KVHPinData() { addConnectionPoint(m_events); }
+  KVHPinData() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
@@ -80,5 +80,5 @@ class KV_COM_HIDDEN KVHPinData final
   HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinDataEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVHPinDataEvents};
 };

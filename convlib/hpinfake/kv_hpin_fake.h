@@ -39,7 +39,7 @@ class KV_COM_HIDDEN KVHPinFake final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVHPinFake() { addConnectionPoint(m_events); }
+  KVHPinFake() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE GetLastErrCode(LONG Handle, SHORT* ErrCode) override;
@@ -60,5 +60,5 @@ class KV_COM_HIDDEN KVHPinFake final
                                            VARIANT_BOOL* Succ) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinFakeEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVHPinFakeEvents};
 };

@@ -37,7 +37,7 @@ class KV_COM_HIDDEN KVHPinTPin final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVHPinTPin() { addConnectionPoint(m_events); }
+  KVHPinTPin() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
@@ -56,5 +56,5 @@ class KV_COM_HIDDEN KVHPinTPin final
   HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinTPinEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVHPinTPinEvents};
 };

@@ -37,7 +37,7 @@ class KV_COM_HIDDEN KVUniBig5 final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00.000";
 
-  KVUniBig5() { addConnectionPoint(m_events); }
+  KVUniBig5() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE SetPath(LONG Handle, BSTR BstrPath) override;
@@ -57,5 +57,5 @@ class KV_COM_HIDDEN KVUniBig5 final
   HRESULT STDMETHODCALLTYPE GetErrMsg(LONG Handle, LONG ErrID, BSTR* BstrOut) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVUniBig5Events};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVUniBig5Events};
 };
