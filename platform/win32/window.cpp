@@ -1,11 +1,12 @@
 // Window classes, the window table, creation and destruction.
 #include "platform/win32/window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/win32/case_fold.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 KV_BEGIN_MESSAGE_MAP(CBkgndDialog, CDialog)
-  kv::ui::onCtlColor(&CBkgndDialog::OnCtlColor),
-  kv::ui::onEraseBkgnd(&CBkgndDialog::OnEraseBkgnd),
+KV_ON_WM_CTLCOLOR()
+KV_ON_WM_ERASEBKGND()
 KV_END_MESSAGE_MAP()
 
 CBkgndDialog::~CBkgndDialog() {

@@ -32,7 +32,7 @@ class CBkgndDialog : public CDialog {
 
   // The dialog's settings, in the order the class keeps them.
   int m_bkMode = kNone;
-  int m_gradient = 0;         // non-zero: the gradient when the mode is 0
+  int m_gradient = 0;            // non-zero: the gradient when the mode is 0
   HBITMAP m_bkBitmap = nullptr;  // owned: deleted with the dialog
   COLORREF m_topColor = 0;
   COLORREF m_bottomColor = 0;

@@ -19,7 +19,9 @@ namespace {
 DWORD kindOf(DWORD style) { return style & BS_TYPEMASK; }
 
 bool isRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
-bool isCheck(DWORD kind) { return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE; }
+bool isCheck(DWORD kind) {
+  return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+}
 
 class PushButton final : public Routed<QPushButton> {
  public:
@@ -37,7 +39,9 @@ class CheckBox final : public Routed<QCheckBox> {
     DWORD kind = kindOf(styleOf(hwnd_));
     if (kind == BS_AUTOCHECKBOX) setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     if (kind == BS_AUTO3STATE)
-      setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : checkState() == Qt::Checked ? Qt::PartiallyChecked : Qt::Unchecked);
+      setCheckState(checkState() == Qt::Unchecked ? Qt::Checked
+                    : checkState() == Qt::Checked ? Qt::PartiallyChecked
+                                                  : Qt::Unchecked);
   }
 
  private:
@@ -76,7 +80,9 @@ class RadioButton final : public Routed<QRadioButton> {
 // mouse.
 class GroupBox final : public QWidget {
  public:
-  GroupBox(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  GroupBox(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
   QString text;
 
  protected:
@@ -194,11 +200,15 @@ class ButtonBehaviour final : public WindowBehaviour {
     switch (msg) {
       case BM_GETCHECK:
         if (auto* check = qobject_cast<QCheckBox*>(button))
-          return check->checkState() == Qt::Checked ? BST_CHECKED : check->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+          return check->checkState() == Qt::Checked            ? BST_CHECKED
+                 : check->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                               : BST_UNCHECKED;
         return button && button->isCheckable() && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
       case BM_SETCHECK:
         if (auto* check = qobject_cast<QCheckBox*>(button)) {
-          check->setCheckState(wParam == BST_CHECKED ? Qt::Checked : wParam == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+          check->setCheckState(wParam == BST_CHECKED         ? Qt::Checked
+                               : wParam == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                             : Qt::Unchecked);
         } else if (button && button->isCheckable()) {
           button->setChecked(wParam == BST_CHECKED);
         }
@@ -219,7 +229,8 @@ class ButtonBehaviour final : public WindowBehaviour {
       case BM_SETSTYLE: {
         LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
         SetWindowLongPtrW(hwnd, GWL_STYLE, (style & ~static_cast<LONG_PTR>(0xFFFF)) | (wParam & 0xFFFF));
-        if (auto* push = qobject_cast<QPushButton*>(button)) push->setDefault((wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        if (auto* push = qobject_cast<QPushButton*>(button))
+          push->setDefault((wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
         if (lParam && widget_) widget_->update();
         return 0;
       }
@@ -233,7 +244,8 @@ class ButtonBehaviour final : public WindowBehaviour {
         LRESULT previous = reinterpret_cast<LRESULT>(image_);
         image_ = reinterpret_cast<HANDLE>(lParam);
         if (button) {
-          QImage img = wParam == IMAGE_ICON ? iconImage(reinterpret_cast<HICON>(lParam)) : imageOfBitmap(reinterpret_cast<HBITMAP>(lParam));
+          QImage img = wParam == IMAGE_ICON ? iconImage(reinterpret_cast<HICON>(lParam))
+                                            : imageOfBitmap(reinterpret_cast<HBITMAP>(lParam));
           button->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
           if (!img.isNull()) button->setIconSize(img.size());
         }

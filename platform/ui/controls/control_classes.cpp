@@ -53,7 +53,8 @@ ControlColors askColors(HWND control, UINT msg) {
   if (parent) {
     // A parent that answers 0 leaves the default brush, as the dialog
     // manager does.
-    auto answer = reinterpret_cast<HBRUSH>(SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    auto answer = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     if (answer) brush = answer;
   }
   colors.text = QColor::fromRgb(toQRgb(GetTextColor(dc)));

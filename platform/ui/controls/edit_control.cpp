@@ -137,7 +137,8 @@ class EditBehaviour final : public WindowBehaviour {
     handled = true;
     switch (msg) {
       case WM_SETTEXT: {
-        std::u16string_view text = lParam ? std::u16string_view(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string_view();
+        std::u16string_view text =
+            lParam ? std::u16string_view(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string_view();
         setText(text);
         modified_ = false;
         // A single-line edit tells its parent of every change; a multi-line
@@ -153,10 +154,12 @@ class EditBehaviour final : public WindowBehaviour {
         auto [start, end] = selection();
         if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
         if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
-        return MAKELONG(static_cast<WORD>(std::min<long long>(start, 0xFFFF)), static_cast<WORD>(std::min<long long>(end, 0xFFFF)));
+        return MAKELONG(static_cast<WORD>(std::min<long long>(start, 0xFFFF)),
+                        static_cast<WORD>(std::min<long long>(end, 0xFFFF)));
       }
       case EM_SETSEL:
-        setSelection(static_cast<long long>(static_cast<int>(wParam)), static_cast<long long>(static_cast<int>(lParam)));
+        setSelection(static_cast<long long>(static_cast<int>(wParam)),
+                     static_cast<long long>(static_cast<int>(lParam)));
         return 0;
       case EM_REPLACESEL:
         replaceSelection(lParam ? std::u16string_view(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string_view());
@@ -171,7 +174,8 @@ class EditBehaviour final : public WindowBehaviour {
         if (line_) line_->setReadOnly(wParam != 0);
         if (multi_) multi_->setReadOnly(wParam != 0);
         LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
-        SetWindowLongPtrW(hwnd_, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY)));
+        SetWindowLongPtrW(hwnd_, GWL_STYLE,
+                          wParam ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY)));
         return TRUE;
       }
       case EM_SCROLLCARET:
@@ -201,12 +205,26 @@ class EditBehaviour final : public WindowBehaviour {
       case EM_UNDO:
         line_ ? line_->undo() : multi_->undo();
         return TRUE;
-      case WM_CUT: line_ ? line_->cut() : multi_->cut(); return 0;
-      case WM_COPY: line_ ? line_->copy() : multi_->copy(); return 0;
-      case WM_PASTE: line_ ? line_->paste() : multi_->paste(); return 0;
-      case WM_CLEAR: replaceSelection(u""); return 0;
-      case WM_SETFOCUS: notifyParent(hwnd_, EN_SETFOCUS); handled = false; return 0;
-      case WM_KILLFOCUS: notifyParent(hwnd_, EN_KILLFOCUS); handled = false; return 0;
+      case WM_CUT:
+        line_ ? line_->cut() : multi_->cut();
+        return 0;
+      case WM_COPY:
+        line_ ? line_->copy() : multi_->copy();
+        return 0;
+      case WM_PASTE:
+        line_ ? line_->paste() : multi_->paste();
+        return 0;
+      case WM_CLEAR:
+        replaceSelection(u"");
+        return 0;
+      case WM_SETFOCUS:
+        notifyParent(hwnd_, EN_SETFOCUS);
+        handled = false;
+        return 0;
+      case WM_KILLFOCUS:
+        notifyParent(hwnd_, EN_KILLFOCUS);
+        handled = false;
+        return 0;
     }
     handled = false;
     return 0;
@@ -318,7 +336,8 @@ void registerEditClass() {
     QWidget* w;
     if (style & ES_MULTILINE) {
       auto* edit = new TextEdit(host.hwnd, parent);
-      edit->setLineWrapMode((style & ES_AUTOHSCROLL) || (style & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+      edit->setLineWrapMode((style & ES_AUTOHSCROLL) || (style & WS_HSCROLL) ? QPlainTextEdit::NoWrap
+                                                                             : QPlainTextEdit::WidgetWidth);
       edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
       edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
       edit->setReadOnly(style & ES_READONLY);

@@ -59,7 +59,8 @@ class ListViewBehaviour final : public WindowBehaviour {
         return TRUE;
       }
       case LVM_SETCOLUMNWIDTH: {
-        int column = static_cast<int>(wParam), width = static_cast<int>(static_cast<short>(LOWORD(static_cast<DWORD>(lParam))));
+        int column = static_cast<int>(wParam),
+            width = static_cast<int>(static_cast<short>(LOWORD(static_cast<DWORD>(lParam))));
         if (column < 0 || column >= columns()) return FALSE;
         if (width < 0)
           tree_->resizeColumnToContents(column);
@@ -99,14 +100,16 @@ class ListViewBehaviour final : public WindowBehaviour {
         auto* item = reinterpret_cast<LVITEMW*>(lParam);
         const int i = static_cast<int>(wParam);
         if (!item || !valid(i) || !item->pszText || item->cchTextMax <= 0) return 0;
-        return copyOut(ustr(tree_->topLevelItem(i)->text(item->iSubItem)), item->pszText, static_cast<size_t>(item->cchTextMax));
+        return copyOut(ustr(tree_->topLevelItem(i)->text(item->iSubItem)), item->pszText,
+                       static_cast<size_t>(item->cchTextMax));
       }
       case LVM_SETITEMW: {
         const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
         if (!item || !valid(item->iItem)) return FALSE;
         QTreeWidgetItem* row = tree_->topLevelItem(item->iItem);
         if (item->mask & LVIF_TEXT) setText(row, item->iSubItem, item->pszText);
-        if ((item->mask & LVIF_PARAM) && item->iSubItem == 0) row->setData(0, kItemParam, QVariant::fromValue<qint64>(item->lParam));
+        if ((item->mask & LVIF_PARAM) && item->iSubItem == 0)
+          row->setData(0, kItemParam, QVariant::fromValue<qint64>(item->lParam));
         if (item->mask & LVIF_STATE) setState(item->iItem, item->state, item->stateMask);
         return TRUE;
       }
@@ -172,9 +175,10 @@ class ListViewBehaviour final : public WindowBehaviour {
         const DWORD previous = exStyle_;
         exStyle_ = (exStyle_ & ~mask) | (static_cast<DWORD>(lParam) & mask);
         tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
-        tree_->setStyleSheet((exStyle_ & LVS_EX_GRIDLINES)
-                                 ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"
-                                 : QString());
+        tree_->setStyleSheet(
+            (exStyle_ & LVS_EX_GRIDLINES)
+                ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"
+                : QString());
         return previous;
       }
       case LVM_GETEXTENDEDLISTVIEWSTYLE:
@@ -239,7 +243,9 @@ class ListViewBehaviour final : public WindowBehaviour {
     }
     header->setText(at, (col.mask & LVCF_TEXT) && col.pszText ? QString::fromUtf16(col.pszText) : QString());
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) tree_->topLevelItem(i)->setText(at, QString());
-    const Qt::Alignment align = col.fmt == LVCFMT_RIGHT ? Qt::AlignRight : col.fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment align = col.fmt == LVCFMT_RIGHT    ? Qt::AlignRight
+                                : col.fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
     header->setTextAlignment(at, align | Qt::AlignVCenter);
     if (static_cast<int>(alignments_.size()) < n + 1) alignments_.resize(static_cast<size_t>(n + 1));
     alignments_.insert(alignments_.begin() + at, align);
@@ -255,7 +261,8 @@ class ListViewBehaviour final : public WindowBehaviour {
 
   int insertItem(const LVITEMW& item) {
     const int count = tree_->topLevelItemCount();
-    const std::u16string text = (item.mask & LVIF_TEXT) && item.pszText ? std::u16string(item.pszText) : std::u16string();
+    const std::u16string text =
+        (item.mask & LVIF_TEXT) && item.pszText ? std::u16string(item.pszText) : std::u16string();
     int at = std::clamp(item.iItem, 0, count);
     const DWORD style = styleOf(hwnd_);
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {

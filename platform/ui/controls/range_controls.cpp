@@ -26,13 +26,27 @@ class TrackbarBehaviour final : public WindowBehaviour {
       if (programmatic_) return;
       WORD code;
       switch (pending_) {
-        case QAbstractSlider::SliderSingleStepAdd: code = TB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = TB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = TB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = TB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = TB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = TB_BOTTOM; break;
-        default: code = TB_THUMBTRACK; break;
+        case QAbstractSlider::SliderSingleStepAdd:
+          code = TB_LINEDOWN;
+          break;
+        case QAbstractSlider::SliderSingleStepSub:
+          code = TB_LINEUP;
+          break;
+        case QAbstractSlider::SliderPageStepAdd:
+          code = TB_PAGEDOWN;
+          break;
+        case QAbstractSlider::SliderPageStepSub:
+          code = TB_PAGEUP;
+          break;
+        case QAbstractSlider::SliderToMinimum:
+          code = TB_TOP;
+          break;
+        case QAbstractSlider::SliderToMaximum:
+          code = TB_BOTTOM;
+          break;
+        default:
+          code = TB_THUMBTRACK;
+          break;
       }
       pending_ = -1;
       scroll(code);
@@ -52,31 +66,45 @@ class TrackbarBehaviour final : public WindowBehaviour {
       ~Quiet() { flag = false; }
     } quiet(programmatic_);
     switch (msg) {
-      case TBM_GETPOS: return slider_->value();
-      case TBM_SETPOS: slider_->setValue(static_cast<int>(lParam)); return 0;
-      case TBM_SETRANGE:
-        slider_->setRange(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))), static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
+      case TBM_GETPOS:
+        return slider_->value();
+      case TBM_SETPOS:
+        slider_->setValue(static_cast<int>(lParam));
         return 0;
-      case TBM_SETRANGEMIN: slider_->setMinimum(static_cast<int>(lParam)); return 0;
-      case TBM_SETRANGEMAX: slider_->setMaximum(static_cast<int>(lParam)); return 0;
-      case TBM_GETRANGEMIN: return slider_->minimum();
-      case TBM_GETRANGEMAX: return slider_->maximum();
+      case TBM_SETRANGE:
+        slider_->setRange(static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))),
+                          static_cast<SHORT>(HIWORD(static_cast<DWORD>(lParam))));
+        return 0;
+      case TBM_SETRANGEMIN:
+        slider_->setMinimum(static_cast<int>(lParam));
+        return 0;
+      case TBM_SETRANGEMAX:
+        slider_->setMaximum(static_cast<int>(lParam));
+        return 0;
+      case TBM_GETRANGEMIN:
+        return slider_->minimum();
+      case TBM_GETRANGEMAX:
+        return slider_->maximum();
       case TBM_SETTICFREQ:
         slider_->setTickInterval(static_cast<int>(wParam));
         return 0;
-      case TBM_CLEARTICS: slider_->setTickInterval(0); return 0;
+      case TBM_CLEARTICS:
+        slider_->setTickInterval(0);
+        return 0;
       case TBM_SETPAGESIZE: {
         LRESULT previous = slider_->pageStep();
         slider_->setPageStep(static_cast<int>(lParam));
         return previous;
       }
-      case TBM_GETPAGESIZE: return slider_->pageStep();
+      case TBM_GETPAGESIZE:
+        return slider_->pageStep();
       case TBM_SETLINESIZE: {
         LRESULT previous = slider_->singleStep();
         slider_->setSingleStep(static_cast<int>(lParam));
         return previous;
       }
-      case TBM_GETLINESIZE: return slider_->singleStep();
+      case TBM_GETLINESIZE:
+        return slider_->singleStep();
     }
     handled = false;
     return 0;
@@ -155,10 +183,10 @@ void registerTrackbarClass() {
     slider->setSingleStep(1);
     // A vertical trackbar has its minimum at the top.
     if (style & TBS_VERT) slider->setInvertedAppearance(true);
-    slider->setTickPosition((style & TBS_NOTICKS)  ? QSlider::NoTicks
-                            : (style & TBS_BOTH)   ? QSlider::TicksBothSides
-                            : (style & TBS_TOP)    ? QSlider::TicksAbove
-                                                   : QSlider::TicksBelow);
+    slider->setTickPosition((style & TBS_NOTICKS) ? QSlider::NoTicks
+                            : (style & TBS_BOTH)  ? QSlider::TicksBothSides
+                            : (style & TBS_TOP)   ? QSlider::TicksAbove
+                                                  : QSlider::TicksBelow);
     slider->setTickInterval(1);
     slider->setMouseTracking(true);
     applyCreationGeometry(slider, cs);

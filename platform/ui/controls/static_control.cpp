@@ -27,10 +27,19 @@ class StaticWidget final : public Routed<QWidget> {
     QPainter p(this);
     const QRect r = rect();
     switch (type) {
-      case SS_BLACKRECT: p.fillRect(r, Qt::black); return;
-      case SS_GRAYRECT: p.fillRect(r, QColor::fromRgb(toQRgb(GetSysColor(COLOR_BTNSHADOW)))); return;
-      case SS_WHITERECT: p.fillRect(r, Qt::white); return;
-      case SS_BLACKFRAME: p.setPen(Qt::black); p.drawRect(r.adjusted(0, 0, -1, -1)); return;
+      case SS_BLACKRECT:
+        p.fillRect(r, Qt::black);
+        return;
+      case SS_GRAYRECT:
+        p.fillRect(r, QColor::fromRgb(toQRgb(GetSysColor(COLOR_BTNSHADOW))));
+        return;
+      case SS_WHITERECT:
+        p.fillRect(r, Qt::white);
+        return;
+      case SS_BLACKFRAME:
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
       case SS_ETCHEDHORZ:
       case SS_ETCHEDVERT:
       case SS_ETCHEDFRAME: {
@@ -51,7 +60,8 @@ class StaticWidget final : public Routed<QWidget> {
         }
         return;
       }
-      default: break;
+      default:
+        break;
     }
     const ControlColors colors = askColors(hwnd_, WM_CTLCOLORSTATIC);
     if (colors.back.style() != Qt::NoBrush) p.fillRect(r, colors.back);
@@ -100,7 +110,8 @@ class StaticBehaviour final : public WindowBehaviour {
         if (wParam == IMAGE_ICON) return handle(hwnd, STM_SETICON, static_cast<WPARAM>(lParam), 0, handled);
         return 0;
       case STM_GETIMAGE:
-        return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(widget_->bitmap) : reinterpret_cast<LRESULT>(widget_->icon);
+        return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(widget_->bitmap)
+                                      : reinterpret_cast<LRESULT>(widget_->icon);
       case STM_SETICON: {
         HICON previous = std::exchange(widget_->icon, reinterpret_cast<HICON>(wParam));
         widget_->update();

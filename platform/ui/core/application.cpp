@@ -7,7 +7,6 @@
 #include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
-#include <X11/Xlib.h>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +20,9 @@
 #include "platform/ui/services/input.h"
 #include "platform/ui/services/message_boxes.h"
 #include "platform/win32/message.h"
+
+// Xlib last: its macros (Bool, Status, None) would spoil the headers above.
+#include <X11/Xlib.h>
 
 namespace kv::ui {
 namespace {

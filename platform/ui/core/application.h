@@ -48,8 +48,7 @@ std::u16string applicationTitle();
 // without waiting.
 void processPending();
 // Runs the loop until done() holds or the time is up; false on timeout.
-bool processUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool processUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 void processFor(std::chrono::milliseconds duration);
 
 }  // namespace kv::ui

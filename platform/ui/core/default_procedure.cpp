@@ -7,9 +7,9 @@
 #include "platform/ui/core/resources.h"
 #include "platform/ui/core/window_api.h"
 #include "platform/ui/core/window_registry.h"
-#include "platform/win32/message_box.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_qt.h"
+#include "platform/win32/message_box.h"
 
 namespace kv::ui {
 namespace {
@@ -59,8 +59,10 @@ LRESULT defaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool
       return 0;
     }
     case WM_ERASEBKGND: {
-      HBRUSH brush = host->dialog ? reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)))
-                                  : classBrush(host->classBrush);
+      HBRUSH brush =
+          host->dialog
+              ? reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)))
+              : classBrush(host->classBrush);
       if (!brush) return 0;
       RECT rc;
       GetClientRect(hwnd, &rc);
@@ -78,16 +80,25 @@ LRESULT defaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool
       return controlColor(reinterpret_cast<HDC>(wParam), true);
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_CLOSE:
+          SendMessageW(hwnd, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowWindow(hwnd, SW_MAXIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowWindow(hwnd, SW_RESTORE);
+          break;
       }
       return 0;
     case WM_CLOSE:
       if (host->dialog) {
         // The dialog manager turns a close into Cancel.
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
         return 0;
       }
       handled = false;
@@ -109,7 +120,8 @@ LRESULT defaultProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool
       const int slot = wParam == ICON_BIG ? 1 : 0;
       HICON previous = host->icons[slot];
       host->icons[slot] = reinterpret_cast<HICON>(lParam);
-      if (host->widget && host->widget->isWindow()) host->widget->setWindowIcon(iconOf(reinterpret_cast<HICON>(lParam)));
+      if (host->widget && host->widget->isWindow())
+        host->widget->setWindowIcon(iconOf(reinterpret_cast<HICON>(lParam)));
       return reinterpret_cast<LRESULT>(previous);
     }
     case WM_GETICON:

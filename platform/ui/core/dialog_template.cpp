@@ -118,10 +118,9 @@ HWND createDialogWindow(const DialogTemplate& dialog, HWND parent, bool child) {
   for (const DialogItem& it : dialog.items) {
     DWORD itemStyle = it.style;
     if (!(itemStyle & WS_POPUP)) itemStyle |= WS_CHILD | WS_VISIBLE;
-    HWND control = CreateWindowExW(it.exStyle, it.className.c_str(), it.text.c_str(), itemStyle, px(it.x), py(it.y),
-                                   px(it.cx), py(it.cy), hwnd,
-                                   reinterpret_cast<HMENU>(static_cast<std::intptr_t>(it.id)),
-                                   GetModuleHandleW(nullptr), nullptr);
+    HWND control = CreateWindowExW(
+        it.exStyle, it.className.c_str(), it.text.c_str(), itemStyle, px(it.x), py(it.y), px(it.cx), py(it.cy), hwnd,
+        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(it.id)), GetModuleHandleW(nullptr), nullptr);
     if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   return hwnd;

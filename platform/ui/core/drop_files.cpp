@@ -85,7 +85,8 @@ void DragFinish(HDROP) {}
 
 void DragAcceptFiles(HWND hwnd, BOOL accept) {
   LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, accept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~static_cast<LONG_PTR>(WS_EX_ACCEPTFILES)));
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE,
+                    accept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~static_cast<LONG_PTR>(WS_EX_ACCEPTFILES)));
   if (QWidget* w = widgetOf(hwnd)) {
     w->setAcceptDrops(accept != FALSE);
     // A scroll area takes drops in its viewport.

@@ -9,9 +9,7 @@
 namespace kv::ui {
 namespace {
 
-QString qstr(std::u16string_view s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString qstr(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool installed(const QString& family) { return QFontDatabase::hasFamily(family); }
 
@@ -75,8 +73,7 @@ QStringList familiesFor(std::u16string_view face) {
   return list;
 }
 
-QFont makeFont(std::u16string_view face, int height, int weight, bool italic, bool underline,
-               bool strikeOut) {
+QFont makeFont(std::u16string_view face, int height, int weight, bool italic, bool underline, bool strikeOut) {
   QFont font;
   const QStringList families = familiesFor(face);
   font.setFamilies(families);

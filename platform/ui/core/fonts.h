@@ -18,8 +18,8 @@ QString traditionalChineseFamily();
 QStringList familiesFor(std::u16string_view face);
 // A font as a LOGFONT describes it: `height` < 0 is the character height in
 // pixels, > 0 the cell height, 0 a default size.
-QFont makeFont(std::u16string_view face, int height, int weight = 400, bool italic = false,
-               bool underline = false, bool strikeOut = false);
+QFont makeFont(std::u16string_view face, int height, int weight = 400, bool italic = false, bool underline = false,
+               bool strikeOut = false);
 // Points to the pixel height of a LOGFONT at 96 dots per inch (negative).
 int pointsToHeight(double points);
 // The font of dialogs without a font of their own ("MS Shell Dlg" 8 pt).

@@ -53,20 +53,21 @@ class Routed : public Base {
     routeKey(routedWindow(), e, false, [&] { Base::keyReleaseEvent(e); });
   }
   void mousePressEvent(QMouseEvent* e) override {
-    UINT msg = e->button() == Qt::RightButton ? WM_RBUTTONDOWN
+    UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONDOWN
                : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
                                                  : WM_LBUTTONDOWN;
     routeMouse(routedWindow(), this, e, msg, [&] { Base::mousePressEvent(e); });
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    UINT msg = e->button() == Qt::RightButton ? WM_RBUTTONUP
+    UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONUP
                : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
                                                  : WM_LBUTTONUP;
     routeMouse(routedWindow(), this, e, msg, [&] { Base::mouseReleaseEvent(e); });
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     bool right = e->button() == Qt::RightButton;
-    UINT msg = doubleClicks() ? (right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK) : (right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
+    UINT msg =
+        doubleClicks() ? (right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK) : (right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
     routeMouse(routedWindow(), this, e, msg, [&] { Base::mouseDoubleClickEvent(e); });
   }
   void mouseMoveEvent(QMouseEvent* e) override {

@@ -76,8 +76,9 @@ int MulDiv(int number, int numerator, int denominator) {
   long long product = static_cast<long long>(number) * numerator;
   // Rounds half away from zero, as Windows does.
   long long half = std::llabs(static_cast<long long>(denominator)) / 2;
-  long long q = (product >= 0) == (denominator > 0) ? (std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator))
-                                                     : -((std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator)));
+  long long q = (product >= 0) == (denominator > 0)
+                    ? (std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator))
+                    : -((std::llabs(product) + half) / std::llabs(static_cast<long long>(denominator)));
   if (q > 0x7FFFFFFF || q < -0x7FFFFFFFLL - 1) return -1;
   return static_cast<int>(q);
 }

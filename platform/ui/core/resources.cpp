@@ -43,10 +43,18 @@ HICON addIcon(Resources& r, const QImage& image) {
 QImage standardIcon(UINT id) {
   QStyle::StandardPixmap kind = QStyle::SP_DesktopIcon;
   switch (id) {
-    case 32513: kind = QStyle::SP_MessageBoxCritical; break;
-    case 32514: kind = QStyle::SP_MessageBoxQuestion; break;
-    case 32515: kind = QStyle::SP_MessageBoxWarning; break;
-    case 32516: kind = QStyle::SP_MessageBoxInformation; break;
+    case 32513:
+      kind = QStyle::SP_MessageBoxCritical;
+      break;
+    case 32514:
+      kind = QStyle::SP_MessageBoxQuestion;
+      break;
+    case 32515:
+      kind = QStyle::SP_MessageBoxWarning;
+      break;
+    case 32516:
+      kind = QStyle::SP_MessageBoxInformation;
+      break;
   }
   if (QApplication::style()) return QApplication::style()->standardIcon(kind).pixmap(32, 32).toImage();
   QImage img(32, 32, QImage::Format_ARGB32);
@@ -101,14 +109,22 @@ QIcon iconOf(HICON icon) {
 
 Qt::CursorShape cursorShape(HCURSOR cursor) {
   switch (reinterpret_cast<std::uintptr_t>(cursor)) {
-    case 32513: return Qt::IBeamCursor;
-    case 32514: return Qt::WaitCursor;
-    case 32515: return Qt::CrossCursor;
-    case 32646: return Qt::SizeAllCursor;
-    case 32648: return Qt::ForbiddenCursor;
-    case 32649: return Qt::PointingHandCursor;
-    case 32650: return Qt::BusyCursor;
-    default: return Qt::ArrowCursor;
+    case 32513:
+      return Qt::IBeamCursor;
+    case 32514:
+      return Qt::WaitCursor;
+    case 32515:
+      return Qt::CrossCursor;
+    case 32646:
+      return Qt::SizeAllCursor;
+    case 32648:
+      return Qt::ForbiddenCursor;
+    case 32649:
+      return Qt::PointingHandCursor;
+    case 32650:
+      return Qt::BusyCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 

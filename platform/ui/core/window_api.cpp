@@ -275,25 +275,36 @@ int GetSystemMetrics(int index) {
   const QSize screen = screenSize();
   switch (index) {
     case SM_CXSCREEN:
-    case SM_CXFULLSCREEN: return screen.width();
-    case SM_CYSCREEN: return screen.height();
-    case SM_CYFULLSCREEN: return screen.height() - 20;
+    case SM_CXFULLSCREEN:
+      return screen.width();
+    case SM_CYSCREEN:
+      return screen.height();
+    case SM_CYFULLSCREEN:
+      return screen.height() - 20;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
-    case SM_CYCAPTION: return 19;
+    case SM_CYHSCROLL:
+      return 16;
+    case SM_CYCAPTION:
+      return 19;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+      return 3;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+      return 2;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+      return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 19;
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYMENU:
+      return 19;
   }
   return 0;
 }
@@ -332,7 +343,8 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
   std::u16string text = windowText(GetDlgItem(dialog, id));
   size_t end = 0;
   bool overflow = false;
-  long long value = isSigned ? kv::text::parseInt32(text, &end, 10, &overflow) : kv::text::parseUInt32(text, &end, 10, &overflow);
+  long long value =
+      isSigned ? kv::text::parseInt32(text, &end, 10, &overflow) : kv::text::parseUInt32(text, &end, 10, &overflow);
   const bool ok = !text.empty() && end == text.size() && !overflow;
   if (translated) *translated = ok ? TRUE : FALSE;
   return ok ? static_cast<UINT>(value) : 0;

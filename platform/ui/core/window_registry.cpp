@@ -78,8 +78,7 @@ class MessageWidget final : public Routed<QWidget> {
     }
   }
   void contextMenuEvent(QContextMenuEvent* e) override {
-    SendMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_),
-                 pointParam(e->globalPos()));
+    SendMessageW(hwnd_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd_), pointParam(e->globalPos()));
   }
 
  private:
@@ -174,7 +173,8 @@ void Surface::changed() {
   if (isUiThread())
     w->update();
   else
-    QMetaObject::invokeMethod(w, [w] { w->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w] { w->update(); }, Qt::QueuedConnection);
 }
 
 WidgetHost::~WidgetHost() = default;
@@ -211,21 +211,31 @@ void WidgetHost::showStateChanged(HWND, int showCmd) {
   QWidget* w = widget;
   if (!w) return;
   switch (showCmd) {
-    case SW_HIDE: w->hide(); break;
+    case SW_HIDE:
+      w->hide();
+      break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE: w->isWindow() ? w->showMinimized() : w->show(); break;
-    case SW_SHOWMAXIMIZED: w->isWindow() ? w->showMaximized() : w->show(); break;
+    case SW_SHOWMINNOACTIVE:
+      w->isWindow() ? w->showMinimized() : w->show();
+      break;
+    case SW_SHOWMAXIMIZED:
+      w->isWindow() ? w->showMaximized() : w->show();
+      break;
     case SW_SHOWNORMAL:
     case SW_RESTORE:
-    case SW_SHOWDEFAULT: w->isWindow() ? w->showNormal() : w->show(); break;
+    case SW_SHOWDEFAULT:
+      w->isWindow() ? w->showNormal() : w->show();
+      break;
     case SW_SHOWNA:
     case SW_SHOWNOACTIVATE:
       w->setAttribute(Qt::WA_ShowWithoutActivating, true);
       w->show();
       w->setAttribute(Qt::WA_ShowWithoutActivating, false);
       break;
-    default: w->show(); break;
+    default:
+      w->show();
+      break;
   }
 }
 
@@ -350,7 +360,8 @@ void reportGeometry(WidgetHost& host) {
     WPARAM kind = w->isWindow() && w->isMinimized()   ? SIZE_MINIMIZED
                   : w->isWindow() && w->isMaximized() ? SIZE_MAXIMIZED
                                                       : SIZE_RESTORED;
-    SendMessageW(host.hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+    SendMessageW(host.hwnd, WM_SIZE, kind,
+                 MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
   }
   QPoint pos = w->isWindow() ? w->geometry().topLeft() : w->pos();
   if (pos != host.reportedPos) {

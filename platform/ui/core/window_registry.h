@@ -95,8 +95,7 @@ void registerWindowClasses();
 using WindowFactory = std::function<void(WidgetHost& host, const CREATESTRUCTW& cs, QWidget* parent)>;
 // Registers a window class whose windows are made by `factory`; its
 // procedure is DefWindowProcW, so the program may subclass it.
-ATOM registerWidgetClass(std::u16string_view name, WindowFactory factory, DWORD classStyle = 0,
-                         int windowExtra = 0);
+ATOM registerWidgetClass(std::u16string_view name, WindowFactory factory, DWORD classStyle = 0, int windowExtra = 0);
 
 std::shared_ptr<WidgetHost> hostOf(HWND hwnd);
 QWidget* widgetOf(HWND hwnd);

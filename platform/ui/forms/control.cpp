@@ -18,7 +18,8 @@ Control::~Control() {
 }
 
 QRect Control::pixelRect() const {
-  return QRect(container_.toPixels(left_), container_.toPixels(top_), container_.toPixels(width_), container_.toPixels(height_));
+  return QRect(container_.toPixels(left_), container_.toPixels(top_), container_.toPixels(width_),
+               container_.toPixels(height_));
 }
 
 void Control::create() {
@@ -95,7 +96,8 @@ void Control::SetFocus() {
 }
 
 void Control::ZOrder(int position) {
-  if (created()) SetWindowPos(hwnd_, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (created())
+    SetWindowPos(hwnd_, position == 0 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Control::Refresh() {
@@ -111,7 +113,8 @@ LRESULT Control::message(UINT, WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-bool InputEvents::dispatchInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, double unitsPerPixel, bool& swallow) {
+bool InputEvents::dispatchInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, double unitsPerPixel,
+                                bool& swallow) {
   swallow = false;
   const float x = static_cast<float>(GET_X_LPARAM(lParam) * unitsPerPixel);
   const float y = static_cast<float>(GET_Y_LPARAM(lParam) * unitsPerPixel);
@@ -126,7 +129,9 @@ bool InputEvents::dispatchInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
-      const short button = msg == WM_LBUTTONDOWN ? vbLeftButton : msg == WM_RBUTTONDOWN ? vbRightButton : vbMiddleButton;
+      const short button = msg == WM_LBUTTONDOWN   ? vbLeftButton
+                           : msg == WM_RBUTTONDOWN ? vbRightButton
+                                                   : vbMiddleButton;
       pressed_ = button;
       inputMouseDown(button, shiftState(), x, y);
       return true;

@@ -66,11 +66,16 @@ Form::~Form() {
 
 DWORD Form::windowStyle() const {
   switch (BorderStyle) {
-    case 0: return WS_POPUP | WS_CLIPCHILDREN;
-    case 1: return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    case 3: return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
-    case 4: return WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    default: return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    case 0:
+      return WS_POPUP | WS_CLIPCHILDREN;
+    case 1:
+      return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    case 3:
+      return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+    case 4:
+      return WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    default:
+      return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   }
 }
 
@@ -78,10 +83,12 @@ void Form::Load() {
   if (loaded() || !kv::ui::initialize()) return;
   registerFormClass();
   const DWORD exStyle = BorderStyle == 4 ? WS_EX_TOOLWINDOW : (ShowInTaskbar ? WS_EX_APPWINDOW : 0);
-  const int w = static_cast<int>(std::lround(width_ / kTwipsPerPixel)), h = static_cast<int>(std::lround(height_ / kTwipsPerPixel));
-  HWND hwnd = CreateWindowExW(exStyle, kFormClass, caption_.c_str(), windowStyle(), static_cast<int>(std::lround(left_ / kTwipsPerPixel)),
-                              static_cast<int>(std::lround(top_ / kTwipsPerPixel)), w, h, owner_ ? owner_->hWnd() : nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  const int w = static_cast<int>(std::lround(width_ / kTwipsPerPixel)),
+            h = static_cast<int>(std::lround(height_ / kTwipsPerPixel));
+  HWND hwnd = CreateWindowExW(exStyle, kFormClass, caption_.c_str(), windowStyle(),
+                              static_cast<int>(std::lround(left_ / kTwipsPerPixel)),
+                              static_cast<int>(std::lround(top_ / kTwipsPerPixel)), w, h,
+                              owner_ ? owner_->hWnd() : nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return;
   bindWindow(hwnd);
   if (auto host = kv::ui::hostOf(hwnd)) {
@@ -101,14 +108,15 @@ void Form::Show(int modal, Form* owner) {
     const QSize screen = kv::ui::screenSize();
     RECT rc;
     GetWindowRect(hwnd_, &rc);
-    SetWindowPos(hwnd_, nullptr, (screen.width() - (rc.right - rc.left)) / 2, (screen.height() - (rc.bottom - rc.top)) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, (screen.width() - (rc.right - rc.left)) / 2,
+                 (screen.height() - (rc.bottom - rc.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else if (StartUpPosition == 1 && owner_ && owner_->loaded()) {
     RECT o, rc;
     GetWindowRect(owner_->hWnd(), &o);
     GetWindowRect(hwnd_, &rc);
     SetWindowPos(hwnd_, nullptr, o.left + ((o.right - o.left) - (rc.right - rc.left)) / 2,
-                 o.top + ((o.bottom - o.top) - (rc.bottom - rc.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 o.top + ((o.bottom - o.top) - (rc.bottom - rc.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
@@ -216,8 +224,10 @@ void Form::Move(double left, double top, double width, double height) {
   if (!std::isnan(width)) width_ = width;
   if (!std::isnan(height)) height_ = height;
   if (!loaded()) return;
-  MoveWindow(hwnd_, static_cast<int>(std::lround(left_ / kTwipsPerPixel)), static_cast<int>(std::lround(top_ / kTwipsPerPixel)),
-             static_cast<int>(std::lround(width_ / kTwipsPerPixel)), static_cast<int>(std::lround(height_ / kTwipsPerPixel)), TRUE);
+  MoveWindow(hwnd_, static_cast<int>(std::lround(left_ / kTwipsPerPixel)),
+             static_cast<int>(std::lround(top_ / kTwipsPerPixel)),
+             static_cast<int>(std::lround(width_ / kTwipsPerPixel)),
+             static_cast<int>(std::lround(height_ / kTwipsPerPixel)), TRUE);
 }
 
 int Form::WindowState() const {
@@ -260,8 +270,9 @@ void Form::setIcon(HICON icon) {
 void Form::setTool(HWND control, const std::u16string& text) {
   if (!loaded()) return;
   if (!tooltip_ && !text.empty())
-    tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
   if (!tooltip_) return;
   TOOLINFOW info{};
   info.cbSize = sizeof info;

@@ -41,7 +41,8 @@ FormsWindow::~FormsWindow() { endWindow(); }
 void FormsWindow::bindWindow(HWND hwnd) {
   hwnd_ = hwnd;
   objects()[hwnd] = this;
-  previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formsProcedure)));
+  previous_ =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formsProcedure)));
 }
 
 void FormsWindow::endWindow() {

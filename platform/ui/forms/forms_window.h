@@ -75,7 +75,7 @@ class Container {
 
   int toPixels(double units) const {
     return containerScaleMode() == ScaleMode::Pixels ? static_cast<int>(std::lround(units))
-                                                    : static_cast<int>(std::lround(units / kTwipsPerPixel));
+                                                     : static_cast<int>(std::lround(units / kTwipsPerPixel));
   }
   double fromPixels(int pixels) const {
     return containerScaleMode() == ScaleMode::Pixels ? pixels : static_cast<double>(pixels) * kTwipsPerPixel;

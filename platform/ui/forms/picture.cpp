@@ -77,8 +77,8 @@ Picture LoadPicture(std::u16string_view path, int* errorNumber) {
   const char* format = nullptr;
   if (head.startsWith("BM"))
     format = "bmp";
-  else if (head.size() == 3 && static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xD8 &&
-           static_cast<unsigned char>(head[2]) == 0xFF)
+  else if (head.size() == 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
+           static_cast<unsigned char>(head[1]) == 0xD8 && static_cast<unsigned char>(head[2]) == 0xFF)
     format = "jpeg";
   if (!format) return fail(481);
   QImageReader reader(&file, format);

@@ -1,12 +1,13 @@
 #include "platform/ui/forms/printer.h"
 
+#include <unistd.h>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <atomic>
 #include <cmath>
-#include <unistd.h>
 
 #include "platform/base/atomic_file.h"
 #include "platform/ui/core/application.h"

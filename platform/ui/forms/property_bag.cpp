@@ -9,10 +9,14 @@ namespace kv::ui::forms {
 namespace {
 
 bool numeric(const Value& v, double& out) {
-  if (auto* b = std::get_if<bool>(&v)) out = *b ? -1 : 0;  // True is -1
-  else if (auto* i = std::get_if<int32_t>(&v)) out = *i;
-  else if (auto* d = std::get_if<double>(&v)) out = *d;
-  else return false;
+  if (auto* b = std::get_if<bool>(&v))
+    out = *b ? -1 : 0;  // True is -1
+  else if (auto* i = std::get_if<int32_t>(&v))
+    out = *i;
+  else if (auto* d = std::get_if<double>(&v))
+    out = *d;
+  else
+    return false;
   return true;
 }
 
@@ -35,7 +39,8 @@ Value PropertyBag::ReadProperty(std::u16string_view name, const Value& defaultVa
 }
 
 void PropertyBag::WriteProperty(std::u16string_view name, const Value& value, const Value& defaultValue) {
-  auto it = std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return kv::text::equalsNoCase(e.first, name); });
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return kv::text::equalsNoCase(e.first, name); });
   if (!std::holds_alternative<std::monostate>(defaultValue) && sameValue(value, defaultValue)) {
     if (it != entries_.end()) entries_.erase(it);
     return;

@@ -172,7 +172,8 @@ LRESULT CheckBox::message(UINT msg, WPARAM wParam, LPARAM, bool& handled) {
 // --- ComboBox ---
 
 HWND ComboBox::makeWindow(HWND parent, const QRect& r) {
-  return childWindow(WC_COMBOBOX, u"", (Style == 2 ? CBS_DROPDOWNLIST : CBS_DROPDOWN) | WS_TABSTOP | WS_VSCROLL, parent, r);
+  return childWindow(WC_COMBOBOX, u"", (Style == 2 ? CBS_DROPDOWNLIST : CBS_DROPDOWN) | WS_TABSTOP | WS_VSCROLL, parent,
+                     r);
 }
 
 void ComboBox::afterCreate() {
@@ -216,7 +217,8 @@ int ComboBox::ListCount() const {
 }
 
 std::u16string ComboBox::List(int index) const {
-  if (!created()) return index >= 0 && index < static_cast<int>(pending_.size()) ? pending_[static_cast<size_t>(index)].first : u"";
+  if (!created())
+    return index >= 0 && index < static_cast<int>(pending_.size()) ? pending_[static_cast<size_t>(index)].first : u"";
   const LRESULT length = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length < 0) return {};
   std::u16string text(static_cast<size_t>(length) + 1, u'\0');
@@ -253,16 +255,23 @@ void ComboBox::setItemData(int index, LONG data) {
 }
 
 LONG ComboBox::ItemData(int index) const {
-  if (!created()) return index >= 0 && index < static_cast<int>(pending_.size()) ? pending_[static_cast<size_t>(index)].second : 0;
+  if (!created())
+    return index >= 0 && index < static_cast<int>(pending_.size()) ? pending_[static_cast<size_t>(index)].second : 0;
   return static_cast<LONG>(SendMessageW(hwnd_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
 bool ComboBox::notification(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (msg == WM_COMMAND) {
     switch (HIWORD(static_cast<DWORD>(wParam))) {
-      case CBN_SELCHANGE: Click(); break;
-      case CBN_EDITCHANGE: Change(); break;
-      case CBN_DROPDOWN: DropDown(); break;
+      case CBN_SELCHANGE:
+        Click();
+        break;
+      case CBN_EDITCHANGE:
+        Change();
+        break;
+      case CBN_DROPDOWN:
+        DropDown();
+        break;
     }
     return true;
   }
@@ -349,8 +358,8 @@ void PictureBox::Cls() {
   }
 }
 
-void PictureBox::PaintPicture(const Picture& picture, double x, double y, double width, double height, double srcX, double srcY,
-                              double srcWidth, double srcHeight, DWORD opcode) {
+void PictureBox::PaintPicture(const Picture& picture, double x, double y, double width, double height, double srcX,
+                              double srcY, double srcWidth, double srcHeight, DWORD opcode) {
   HBITMAP bitmap = picture.bitmap();
   HDC target = hDC();
   if (!bitmap || !target) return;
@@ -519,7 +528,8 @@ void StatusBar::Refresh() {
   std::vector<int> rights;
   int x = 0;
   for (const Panel& p : panels_) {
-    x += p.AutoSize ? std::max(0, static_cast<int>(rc.right) - fixed) : static_cast<int>(std::lround(p.Width / kTwipsPerPixel));
+    x += p.AutoSize ? std::max(0, static_cast<int>(rc.right) - fixed)
+                    : static_cast<int>(std::lround(p.Width / kTwipsPerPixel));
     rights.push_back(x);
   }
   SendMessageW(hwnd_, SB_SETPARTS, rights.size(), reinterpret_cast<LPARAM>(rights.data()));

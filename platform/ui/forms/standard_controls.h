@@ -194,7 +194,7 @@ class StatusBar : public Control {
  public:
   struct Panel {
     std::u16string Text;
-    double Width = 1440;  // twips
+    double Width = 1440;    // twips
     bool AutoSize = false;  // takes the room the other panels leave
   };
   StatusBar(Container& container, std::u16string name);

@@ -32,12 +32,18 @@ void registerClass() {
 
 Qt::CursorShape shapeOf(int pointer) {
   switch (pointer) {
-    case vbCrosshair: return Qt::CrossCursor;
-    case vbIbeam: return Qt::IBeamCursor;
-    case vbHourglass: return Qt::WaitCursor;
-    case vbNoDrop: return Qt::ForbiddenCursor;
-    case vbSizeAll: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case vbCrosshair:
+      return Qt::CrossCursor;
+    case vbIbeam:
+      return Qt::IBeamCursor;
+    case vbHourglass:
+      return Qt::WaitCursor;
+    case vbNoDrop:
+      return Qt::ForbiddenCursor;
+    case vbSizeAll:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
   }
 }
 
@@ -74,8 +80,8 @@ UserControl::~UserControl() {
 
 HWND UserControl::makeWindow(HWND parent, const QRect& r) {
   registerClass();
-  return CreateWindowExW(0, kUserControlClass, nullptr, WS_CHILD | WS_CLIPCHILDREN, r.x(), r.y(), r.width(), r.height(), parent,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, kUserControlClass, nullptr, WS_CHILD | WS_CLIPCHILDREN, r.x(), r.y(), r.width(), r.height(),
+                         parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void UserControl::afterCreate() {
@@ -235,8 +241,8 @@ void UserControl::Cls() {
   }
 }
 
-void UserControl::PaintPicture(const Picture& picture, double x, double y, double width, double height, double srcX, double srcY,
-                               double srcWidth, double srcHeight, DWORD opcode) {
+void UserControl::PaintPicture(const Picture& picture, double x, double y, double width, double height, double srcX,
+                               double srcY, double srcWidth, double srcHeight, DWORD opcode) {
   HBITMAP bitmap = picture.bitmap();
   HDC target = hDC();
   if (!bitmap || !target) return;

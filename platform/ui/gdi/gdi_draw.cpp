@@ -16,9 +16,12 @@ namespace {
 // A pen's on/off pattern along a line; solid pens are always on.
 bool penOn(int style, int step) {
   switch (style) {
-    case PS_DASH: return step % 24 < 18;
-    case PS_DOT: return step % 6 < 3;
-    default: return true;
+    case PS_DASH:
+      return step % 24 < 18;
+    case PS_DOT:
+      return step % 6 < 3;
+    default:
+      return true;
   }
 }
 

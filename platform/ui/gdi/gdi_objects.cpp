@@ -104,11 +104,16 @@ QImage newMono(int w, int h) {
 
 HGDIOBJ* slotOf(Dc& dc, Kind kind) {
   switch (kind) {
-    case Kind::Pen: return reinterpret_cast<HGDIOBJ*>(&dc.pen);
-    case Kind::Brush: return reinterpret_cast<HGDIOBJ*>(&dc.brush);
-    case Kind::Font: return reinterpret_cast<HGDIOBJ*>(&dc.font);
-    case Kind::Bitmap: return reinterpret_cast<HGDIOBJ*>(&dc.bitmap);
-    case Kind::Dc: return nullptr;
+    case Kind::Pen:
+      return reinterpret_cast<HGDIOBJ*>(&dc.pen);
+    case Kind::Brush:
+      return reinterpret_cast<HGDIOBJ*>(&dc.brush);
+    case Kind::Font:
+      return reinterpret_cast<HGDIOBJ*>(&dc.font);
+    case Kind::Bitmap:
+      return reinterpret_cast<HGDIOBJ*>(&dc.bitmap);
+    case Kind::Dc:
+      return nullptr;
   }
   return nullptr;
 }
@@ -260,9 +265,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   return static_cast<HFONT>(add(f));
 }
 
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR face) {
   LOGFONTW lf{};
   lf.lfHeight = height;
   lf.lfWidth = width;
@@ -296,8 +301,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
       const auto* src = static_cast<const BYTE*>(bits);
       const int stride = ((width + 15) / 16) * 2;
       for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-          b->image.setPixel(x, y, (src[y * stride + x / 8] >> (7 - x % 8)) & 1);
+        for (int x = 0; x < width; ++x) b->image.setPixel(x, y, (src[y * stride + x / 8] >> (7 - x % 8)) & 1);
     }
   } else {
     b->image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
@@ -347,7 +351,8 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
       bm.bmWidthBytes = b.mono() ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;
       return give(&bm, sizeof bm);
     }
-    case Kind::Font: return give(&static_cast<Font&>(*o).lf, sizeof(LOGFONTW));
+    case Kind::Font:
+      return give(&static_cast<Font&>(*o).lf, sizeof(LOGFONTW));
     case Kind::Pen: {
       auto& p = static_cast<Pen&>(*o);
       LOGPEN lp{static_cast<UINT>(p.style), POINT{p.width, 0}, p.color};
@@ -358,7 +363,8 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
       LOGBRUSH lb{b.style, b.color, 0};
       return give(&lb, sizeof lb);
     }
-    case Kind::Dc: return 0;
+    case Kind::Dc:
+      return 0;
   }
   return 0;
 }
@@ -367,11 +373,16 @@ DWORD GetObjectType(HGDIOBJ object) {
   auto o = find(object);
   if (!o) return 0;
   switch (o->kind) {
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Dc: return static_cast<Dc&>(*o).memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::Pen:
+      return OBJ_PEN;
+    case Kind::Brush:
+      return OBJ_BRUSH;
+    case Kind::Font:
+      return OBJ_FONT;
+    case Kind::Bitmap:
+      return OBJ_BITMAP;
+    case Kind::Dc:
+      return static_cast<Dc&>(*o).memory ? OBJ_MEMDC : OBJ_DC;
   }
   return 0;
 }
@@ -469,10 +480,14 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   auto dc = findDc(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->pen;
-    case OBJ_BRUSH: return dc->brush;
-    case OBJ_FONT: return dc->font;
-    case OBJ_BITMAP: return dc->bitmap;
+    case OBJ_PEN:
+      return dc->pen;
+    case OBJ_BRUSH:
+      return dc->brush;
+    case OBJ_FONT:
+      return dc->font;
+    case OBJ_BITMAP:
+      return dc->bitmap;
   }
   return nullptr;
 }
@@ -522,8 +537,10 @@ int SetStretchBltMode(HDC hdc, int mode) {
 int GetDeviceCaps(HDC hdc, int index) {
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case PLANES: return 1;
+    case LOGPIXELSY:
+      return 96;
+    case PLANES:
+      return 1;
     case BITSPIXEL: {
       auto t = targetOf(hdc);
       return t && t.mono ? 1 : 32;
@@ -539,9 +556,7 @@ int GetDeviceCaps(HDC hdc, int index) {
   return 0;
 }
 
-DWORD GetGuiResources(HANDLE, DWORD flags) {
-  return flags == GR_GDIOBJECTS ? static_cast<DWORD>(gdiObjectCount()) : 0;
-}
+DWORD GetGuiResources(HANDLE, DWORD flags) { return flags == GR_GDIOBJECTS ? static_cast<DWORD>(gdiObjectCount()) : 0; }
 
 namespace kv::ui {
 

@@ -87,8 +87,8 @@ int drawText(HDC hdc, const QString& raw, LPRECT rc, UINT format) {
   const QFontMetrics metrics(font);
   const int flags = qtFlags(format);
   const QRect box(rc->left, rc->top, std::max<int>(rc->right - rc->left, 0), std::max<int>(rc->bottom - rc->top, 0));
-  QRect bounds = metrics.boundingRect(format & DT_CALCRECT ? QRect(box.x(), box.y(), box.width() ? box.width() : 32767, 32767) : box,
-                                      flags, text);
+  QRect bounds = metrics.boundingRect(
+      format & DT_CALCRECT ? QRect(box.x(), box.y(), box.width() ? box.width() : 32767, 32767) : box, flags, text);
   if (format & DT_CALCRECT) {
     rc->right = rc->left + bounds.width();
     rc->bottom = rc->top + bounds.height();

@@ -153,7 +153,8 @@ BOOL CBitmapButton::LoadBitmaps(UINT normal, UINT selected, UINT focus, UINT dis
   const UINT ids[4] = {normal, selected, focus, disabled};
   for (int i = 0; i < 4; ++i) {
     if (owned_[i] && bitmaps_[i]) DeleteObject(bitmaps_[i]);
-    bitmaps_[i] = ids[i] ? LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<WORD>(ids[i]))) : nullptr;
+    bitmaps_[i] =
+        ids[i] ? LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<WORD>(ids[i]))) : nullptr;
     owned_[i] = bitmaps_[i] != nullptr;
   }
   if (m_hWnd) Invalidate(FALSE);

@@ -103,7 +103,8 @@ void CWnd::unbind() {
 
 void CWnd::observeCreation() {
   kv::ui::observeNextWindow([this](HWND hwnd) {
-    auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(cwndProcedure)));
+    auto previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(cwndProcedure)));
     bind(hwnd, previous);
   });
 }
@@ -113,9 +114,10 @@ void CWnd::stopObserving() { kv::ui::observeNextWindow(nullptr); }
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rc, CWnd* parent,
                     UINT id) {
   observeCreation();
-  HWND hwnd = CreateWindowExW(exStyle, className, windowName, style, rc.left, rc.top, rc.right - rc.left,
-                              rc.bottom - rc.top, parent ? parent->m_hWnd : nullptr,
-                              reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd =
+      CreateWindowExW(exStyle, className, windowName, style, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                      parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
+                      GetModuleHandleW(nullptr), nullptr);
   stopObserving();
   if (!hwnd) unbind();
   return hwnd ? TRUE : FALSE;
@@ -127,7 +129,8 @@ BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT
 
 BOOL CWnd::SubclassWindow(HWND hwnd) {
   if (!hwnd || !IsWindow(hwnd) || FromHandlePermanent(hwnd) || m_hWnd) return FALSE;
-  auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(cwndProcedure)));
+  auto previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(cwndProcedure)));
   bind(hwnd, previous);
   return TRUE;
 }
@@ -191,7 +194,8 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
   DWORD next = (style & ~remove) | add;
   if (next == style) return FALSE;
   SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(next));
-  if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  if (flags)
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
   return TRUE;
 }
 
@@ -200,7 +204,8 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
   DWORD next = (style & ~remove) | add;
   if (next == style) return FALSE;
   SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(next));
-  if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  if (flags)
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
   return TRUE;
 }
 
@@ -228,11 +233,13 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
       return OnNotify(wParam, lParam, result);
     case WM_DRAWITEM: {
       const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (CWnd* child = dis ? FromHandlePermanent(dis->hwndItem) : nullptr; child && child->OnChildNotify(msg, wParam, lParam, result))
+      if (CWnd* child = dis ? FromHandlePermanent(dis->hwndItem) : nullptr;
+          child && child->OnChildNotify(msg, wParam, lParam, result))
         return TRUE;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   const bool ctlColor = isCtlColor(msg);
   if (callMap(*this, GetMessageMap(), msg, wParam, lParam, r, [&](const kv::ui::MessageEntry& e) {
@@ -258,7 +265,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (!header) return FALSE;
-  if (CWnd* child = FromHandlePermanent(header->hwndFrom); child && child != this && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
+  if (CWnd* child = FromHandlePermanent(header->hwndFrom);
+      child && child != this && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
     return TRUE;
   const UINT id = static_cast<UINT>(header->idFrom);
   return callMap(*this, GetMessageMap(), WM_NOTIFY, wParam, lParam, *result, [&](const kv::ui::MessageEntry& e) {

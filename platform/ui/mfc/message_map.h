@@ -5,10 +5,12 @@
 // control id and code, as the dialog programs' tables read:
 //
 //   KV_BEGIN_MESSAGE_MAP(CPhoneditDlg, CBkgndDialog)
-//     kv::ui::onBnClicked(1001, &CPhoneditDlg::OnAdd),
-//     kv::ui::onNotify(NM_CLICK, 1000, &CPhoneditDlg::OnClickList),
-//     kv::ui::onSysCommand(&CPhoneditDlg::OnSysCommand),
+//   KV_ON_BN_CLICKED(1001, &CPhoneditDlg::OnAdd)
+//   KV_ON_NOTIFY(NM_CLICK, 1000, &CPhoneditDlg::OnClickList)
+//   KV_ON_WM_SYSCOMMAND()
 //   KV_END_MESSAGE_MAP()
+//
+// (The entries are the kv::ui::on... makers below with a comma after each.)
 #pragma once
 
 #include <functional>
@@ -154,17 +156,42 @@ constexpr UINT CTLCOLOR_STATIC = 6;
 
 }  // namespace kv::ui
 
-#define KV_DECLARE_MESSAGE_MAP()                                 \
- public:                                                         \
-  static const kv::ui::MessageMap* messageMap();                 \
+#define KV_DECLARE_MESSAGE_MAP()                 \
+ public:                                         \
+  static const kv::ui::MessageMap* messageMap(); \
   const kv::ui::MessageMap* GetMessageMap() const override { return messageMap(); }
 
-#define KV_BEGIN_MESSAGE_MAP(Class, Base)       \
+// The table between these two, one KV_ON_... entry a line (no separators).
+#define KV_BEGIN_MESSAGE_MAP(Class, Base)         \
   const kv::ui::MessageMap* Class::messageMap() { \
-    static const kv::ui::MessageMap map{Base::messageMap(), {
+    using ThisClass [[maybe_unused]] = Class;     \
+    static const kv::ui::MessageMap map {         \
+      Base::messageMap(), {
 #define KV_END_MESSAGE_MAP() \
   }                          \
   }                          \
   ;                          \
   return &map;               \
   }
+
+// Entries naming their handler.
+#define KV_ON_COMMAND(id, fn) kv::ui::onCommand(id, fn),
+#define KV_ON_COMMAND_RANGE(first, last, fn) kv::ui::onCommandRange(first, last, fn),
+#define KV_ON_CONTROL(code, id, fn) kv::ui::onControl(code, id, fn),
+#define KV_ON_BN_CLICKED(id, fn) kv::ui::onBnClicked(id, fn),
+#define KV_ON_NOTIFY(code, id, fn) kv::ui::onNotify(code, id, fn),
+#define KV_ON_MESSAGE(msg, fn) kv::ui::onMessage(msg, fn),
+// Entries whose handler has the message's usual name in the class.
+#define KV_ON_WM_TIMER() kv::ui::onTimer(&ThisClass::OnTimer),
+#define KV_ON_WM_SYSCOMMAND() kv::ui::onSysCommand(&ThisClass::OnSysCommand),
+#define KV_ON_WM_PAINT() kv::ui::onPaint(&ThisClass::OnPaint),
+#define KV_ON_WM_ERASEBKGND() kv::ui::onEraseBkgnd(&ThisClass::OnEraseBkgnd),
+#define KV_ON_WM_CTLCOLOR() kv::ui::onCtlColor(&ThisClass::OnCtlColor),
+#define KV_ON_WM_DESTROY() kv::ui::onDestroy(&ThisClass::OnDestroy),
+#define KV_ON_WM_SIZE() kv::ui::onSize(&ThisClass::OnSize),
+#define KV_ON_WM_MOUSEMOVE() kv::ui::onMouse(WM_MOUSEMOVE, &ThisClass::OnMouseMove),
+#define KV_ON_WM_LBUTTONDOWN() kv::ui::onMouse(WM_LBUTTONDOWN, &ThisClass::OnLButtonDown),
+#define KV_ON_WM_LBUTTONUP() kv::ui::onMouse(WM_LBUTTONUP, &ThisClass::OnLButtonUp),
+#define KV_ON_WM_LBUTTONDBLCLK() kv::ui::onMouse(WM_LBUTTONDBLCLK, &ThisClass::OnLButtonDblClk),
+#define KV_ON_WM_RBUTTONDOWN() kv::ui::onMouse(WM_RBUTTONDOWN, &ThisClass::OnRButtonDown),
+#define KV_ON_WM_RBUTTONUP() kv::ui::onMouse(WM_RBUTTONUP, &ThisClass::OnRButtonUp),

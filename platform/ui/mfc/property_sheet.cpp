@@ -125,7 +125,8 @@ bool CPropertySheet::makeWindow() {
     width = std::max(width, MulDiv(dialog->cx, base.cx, 4));
     height = std::max(height, MulDiv(dialog->cy, base.cy, 8));
   }
-  font_ = CreateFontW(kv::ui::pointsToHeight(8), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  font_ =
+      CreateFontW(kv::ui::pointsToHeight(8), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
   const int tabHeight = QFontMetrics(kv::ui::fontOf(font_)).height() + 10;
   const int clientWidth = std::max(width + 2 * kMargin, 3 * kButtonWidth + 4 * kMargin);
   const int clientHeight = kMargin + tabHeight + height + 2 * kMargin + kButtonHeight + kMargin;
@@ -157,13 +158,15 @@ bool CPropertySheet::makeWindow() {
     const char16_t* text;
     DWORD style;
   };
-  const Button buttons[] = {{IDOK, u"確定", BS_DEFPUSHBUTTON}, {IDCANCEL, u"取消", BS_PUSHBUTTON}, {ID_APPLY_NOW, u"套用(&A)", BS_PUSHBUTTON}};
+  const Button buttons[] = {{IDOK, u"確定", BS_DEFPUSHBUTTON},
+                            {IDCANCEL, u"取消", BS_PUSHBUTTON},
+                            {ID_APPLY_NOW, u"套用(&A)", BS_PUSHBUTTON}};
   int x = clientWidth - kMargin - 3 * kButtonWidth - 2 * 6;
   const int y = clientHeight - kMargin - kButtonHeight;
   for (const Button& b : buttons) {
-    HWND button = CreateWindowExW(0, WC_BUTTON, b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, x, y, kButtonWidth,
-                                  kButtonHeight, m_hWnd, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(b.id)),
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND button = CreateWindowExW(
+        0, WC_BUTTON, b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, x, y, kButtonWidth, kButtonHeight, m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(b.id)), GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     x += kButtonWidth + 6;
   }

@@ -44,7 +44,8 @@ class QtClipboard final : public ClipboardBackend {
     return out;
   }
   void setText(const std::u16string& text) override {
-    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    if (QClipboard* c = QGuiApplication::clipboard())
+      c->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
   }
   void clear() override {
     if (QClipboard* c = QGuiApplication::clipboard()) c->clear();
@@ -265,8 +266,10 @@ BOOL IsClipboardFormatAvailable(UINT format) {
   switch (format) {
     case CF_UNICODETEXT:
     case CF_TEXT:
-    case CF_OEMTEXT: return b->text() ? TRUE : FALSE;
-    case CF_HDROP: return b->files().empty() ? FALSE : TRUE;
+    case CF_OEMTEXT:
+      return b->text() ? TRUE : FALSE;
+    case CF_HDROP:
+      return b->files().empty() ? FALSE : TRUE;
   }
   return FALSE;
 }

@@ -39,7 +39,8 @@ class QtFileDialogs final : public FileDialogService {
       dialog.setNameFilters(filters);
       dialog.selectNameFilter(filters.value(std::clamp(r.filterIndex, 1, static_cast<int>(filters.size())) - 1));
     }
-    if (!r.initialFolder.empty()) dialog.setDirectory(QString::fromStdString(kv::win32::hostPath(r.initialFolder).string()));
+    if (!r.initialFolder.empty())
+      dialog.setDirectory(QString::fromStdString(kv::win32::hostPath(r.initialFolder).string()));
     if (!r.fileName.empty() && r.fileName.find(u'*') == std::u16string::npos) dialog.selectFile(qs(r.fileName));
     if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(qs(r.defaultExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -108,7 +109,8 @@ BOOL run(OPENFILENAMEW* ofn, bool save) {
   const size_t slash = answer->path.find_last_of(u"\\/");
   ofn->nFileOffset = static_cast<WORD>(slash == std::u16string::npos ? 0 : slash + 1);
   const size_t dot = answer->path.rfind(u'.');
-  ofn->nFileExtension = static_cast<WORD>(dot == std::u16string::npos || dot < ofn->nFileOffset ? answer->path.size() : dot + 1);
+  ofn->nFileExtension =
+      static_cast<WORD>(dot == std::u16string::npos || dot < ofn->nFileOffset ? answer->path.size() : dot + 1);
   if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) {
     std::u16string title = answer->path.substr(ofn->nFileOffset);
     size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
@@ -133,7 +135,8 @@ std::optional<FileDialogAnswer> runFileDialog(const FileDialogRequest& request) 
   if (!answer) return answer;
   const size_t slash = answer->path.find_last_of(u"\\/");
   const size_t dot = answer->path.rfind(u'.');
-  if (!request.defaultExtension.empty() && (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)))
+  if (!request.defaultExtension.empty() &&
+      (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)))
     answer->path += u"." + request.defaultExtension;
   return answer;
 }

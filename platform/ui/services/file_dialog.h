@@ -55,7 +55,7 @@ struct FileDialogRequest {
   HWND owner = nullptr;
   std::u16string title;
   std::vector<std::pair<std::u16string, std::u16string>> filters;  // description, patterns ("*.txt;*.dic")
-  int filterIndex = 1;                                              // from 1
+  int filterIndex = 1;                                             // from 1
   std::u16string initialFolder;
   std::u16string fileName;
   std::u16string defaultExtension;
@@ -86,7 +86,9 @@ std::vector<std::pair<std::u16string, std::u16string>> parseFilter(std::u16strin
 // keeps them.
 class ScriptedFileDialogs : public FileDialogService {
  public:
-  void answer(std::u16string path, int filterIndex = 1) { answers_.push_back(FileDialogAnswer{std::move(path), filterIndex}); }
+  void answer(std::u16string path, int filterIndex = 1) {
+    answers_.push_back(FileDialogAnswer{std::move(path), filterIndex});
+  }
   void cancel() { answers_.push_back(std::nullopt); }
   std::optional<FileDialogAnswer> run(const FileDialogRequest& request) override;
   std::vector<FileDialogRequest> requests;

@@ -1,6 +1,5 @@
 #include "platform/ui/services/hotkeys.h"
 
-#include <X11/Xlib.h>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -12,6 +11,9 @@
 #include "platform/win32/error.h"
 #include "platform/win32/text.h"
 #include "platform/win32/thread.h"
+
+// Xlib last: its macros (Bool, Status, None) would spoil the headers above.
+#include <X11/Xlib.h>
 
 namespace kv::ui {
 namespace {
@@ -52,7 +54,8 @@ class X11Hotkeys final : public HotkeyBackend {
     if (!code) return false;
     const unsigned mask = xmask(modifiers);
     auto errors = x11::trap([&] {
-      for (unsigned lock : lockVariants(d)) XGrabKey(d, code, mask | lock, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+      for (unsigned lock : lockVariants(d))
+        XGrabKey(d, code, mask | lock, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
     });
     if (errors.access || errors.other) {
       // Give back the states we did get.
@@ -122,7 +125,8 @@ class X11Hotkeys final : public HotkeyBackend {
       auto& h = hotkeys();
       std::lock_guard g(h.lock);
       for (auto& r : h.registrations)
-        if ((r.modifiers & kModifierMask) == modifiers && keycode(d, r.vk) == e.xkey.keycode) candidates.push_back({r.modifiers, r.vk});
+        if ((r.modifiers & kModifierMask) == modifiers && keycode(d, r.vk) == e.xkey.keycode)
+          candidates.push_back({r.modifiers, r.vk});
     }
     for (auto [mods, vk] : candidates) {
       if (e.type == KeyPress)
@@ -203,9 +207,7 @@ bool ScriptedHotkeys::grab(UINT modifiers, UINT vk) {
   return true;
 }
 
-void ScriptedHotkeys::release(UINT modifiers, UINT vk) {
-  std::erase(held_, Key{modifiers & kModifierMask, vk});
-}
+void ScriptedHotkeys::release(UINT modifiers, UINT vk) { std::erase(held_, Key{modifiers & kModifierMask, vk}); }
 
 }  // namespace kv::ui
 

@@ -9,7 +9,7 @@
 #include "platform/ui/core/window_registry.h"
 #include "platform/ui/services/x11_connection.h"
 #include "platform/win32/error.h"
-// Xlib after Qt: its macros would spoil Qt's headers.
+// Xlib last: its macros (Bool, Status, None) would spoil the headers above.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -66,7 +66,8 @@ bool hasWmState(Display* d, Window w) {
   int format;
   unsigned long items, after;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+  const bool found = XGetWindowProperty(d, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
+                                        &data) == Success &&
                      type != 0;
   if (data) XFree(data);
   return found;
@@ -135,7 +136,8 @@ class XForeignWindows final : public kv::win32::ForeignWindows {
       int format;
       unsigned long items, after;
       unsigned char* data = nullptr;
-      if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                             &data) == Success &&
           data && items == 1)
         xid = *reinterpret_cast<unsigned long*>(data);
       if (data) XFree(data);

@@ -22,15 +22,24 @@ int qtBox(HWND owner, std::u16string_view text, std::u16string_view caption, UIN
   box.setWindowTitle(QString::fromUtf16(caption.data(), static_cast<qsizetype>(caption.size())));
   box.setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
   switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
-    default: break;
+    case MB_ICONHAND:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONASTERISK:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
   }
   static const std::map<int, const char16_t*> labels = {
-      {IDOK, u"確定"},     {IDCANCEL, u"取消"},        {IDABORT, u"中止(&A)"},   {IDRETRY, u"重試(&R)"},
-      {IDIGNORE, u"略過(&I)"}, {IDYES, u"是(&Y)"},     {IDNO, u"否(&N)"},        {IDHELP, u"說明"},
+      {IDOK, u"確定"},           {IDCANCEL, u"取消"},      {IDABORT, u"中止(&A)"}, {IDRETRY, u"重試(&R)"},
+      {IDIGNORE, u"略過(&I)"},   {IDYES, u"是(&Y)"},       {IDNO, u"否(&N)"},      {IDHELP, u"說明"},
       {IDTRYAGAIN, u"重試(&T)"}, {IDCONTINUE, u"繼續(&C)"}};
   std::map<QAbstractButton*, int> answers;
   const int defaultAnswer = kv::win32::defaultMessageBoxAnswer(type);

@@ -1,11 +1,12 @@
 #include "platform/ui/services/shell.h"
 
-#include <filesystem>
-#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
@@ -146,7 +147,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     if (!fs::is_directory(dir, ec)) return code(ERROR_PATH_NOT_FOUND);
   }
   auto l = launcher();
-  if (isAddress(target)) return l->start("xdg-open", {kv::win32::toUtf8(target)}, dir) ? code(42) : code(SE_ERR_NOASSOC);
+  if (isAddress(target))
+    return l->start("xdg-open", {kv::win32::toUtf8(target)}, dir) ? code(42) : code(SE_ERR_NOASSOC);
 
   fs::path path = kv::win32::hostPath(target);
   std::error_code ec;
@@ -156,7 +158,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     bare = kv::win32::resolveIgnoringCase(bare);
     if (fs::exists(bare, ec)) path = bare;
   }
-  if (!fs::exists(path, ec)) return code(fs::exists(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  if (!fs::exists(path, ec))
+    return code(fs::exists(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
   if (isExecutable(path)) {
     std::vector<std::string> args;
     if (parameters)

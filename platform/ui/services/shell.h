@@ -31,7 +31,8 @@ class Launcher {
  public:
   virtual ~Launcher() = default;
   // False when the process cannot be started.
-  virtual bool start(const std::string& program, const std::vector<std::string>& args, const std::string& directory) = 0;
+  virtual bool start(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& directory) = 0;
 };
 // The standard launcher uses posix_spawn.
 std::shared_ptr<Launcher> setLauncher(std::shared_ptr<Launcher> launcher);

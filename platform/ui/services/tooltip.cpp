@@ -60,7 +60,8 @@ class TipWidget final : public QWidget {
     int titleHeight = title.isEmpty() ? 0 : std::max(mb.height(), icon ? 16 : 0) + 4;
     int w = std::max(textBox.width(), titleWidth) + 12;
     int h = textBox.height() + titleHeight + 8;
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
     int x = balloon ? point.x() - 20 : point.x();
     int y = point.y();
     pointerUp = true;
@@ -101,7 +102,8 @@ class TipWidget final : public QWidget {
       QFont bold = font();
       bold.setBold(true);
       p.setFont(bold);
-      p.drawText(QRect(x, body.top(), body.right() - x, QFontMetrics(bold).height() + 2), Qt::AlignLeft | Qt::AlignVCenter, title);
+      p.drawText(QRect(x, body.top(), body.right() - x, QFontMetrics(bold).height() + 2),
+                 Qt::AlignLeft | Qt::AlignVCenter, title);
       body.setTop(body.top() + std::max(QFontMetrics(bold).height(), icon ? 16 : 0) + 4);
     }
     p.setFont(font());
@@ -115,13 +117,15 @@ class TipWidget final : public QWidget {
 
   QPainterPath shape() const {
     QPainterPath path;
-    const QRectF body = pointerUp ? QRectF(0, kPointer, width() - 1, height() - kPointer - 1) : QRectF(0, 0, width() - 1, height() - kPointer - 1);
+    const QRectF body = pointerUp ? QRectF(0, kPointer, width() - 1, height() - kPointer - 1)
+                                  : QRectF(0, 0, width() - 1, height() - kPointer - 1);
     path.addRoundedRect(body, 8, 8);
     QPolygonF pointer;
     if (pointerUp)
       pointer << QPointF(pointerX_, 0) << QPointF(pointerX_ + 4, kPointer + 1) << QPointF(pointerX_ + 14, kPointer + 1);
     else
-      pointer << QPointF(pointerX_, height() - 1) << QPointF(pointerX_ + 4, body.bottom() - 1) << QPointF(pointerX_ + 14, body.bottom() - 1);
+      pointer << QPointF(pointerX_, height() - 1) << QPointF(pointerX_ + 4, body.bottom() - 1)
+              << QPointF(pointerX_ + 14, body.bottom() - 1);
     QPainterPath tip;
     tip.addPolygon(pointer);
     return path.united(tip);
@@ -178,9 +182,11 @@ class TooltipBehaviour final : public WindowBehaviour, public QObject {
           if (msg == TTM_NEWTOOLRECTW)
             t.rect = info->rect;
           else
-            t.text = info->lpszText && !IS_INTRESOURCE(info->lpszText) ? std::u16string(info->lpszText) : std::u16string();
+            t.text =
+                info->lpszText && !IS_INTRESOURCE(info->lpszText) ? std::u16string(info->lpszText) : std::u16string();
         }
-        if (tip_->isVisible() && current_ >= 0) tip_->text = qstr(tools_[static_cast<size_t>(current_)].text), tip_->update();
+        if (tip_->isVisible() && current_ >= 0)
+          tip_->text = qstr(tools_[static_cast<size_t>(current_)].text), tip_->update();
         return 0;
       }
       case TTM_GETTEXTW: {
@@ -205,18 +211,25 @@ class TooltipBehaviour final : public WindowBehaviour, public QObject {
         backColor_ = static_cast<COLORREF>(wParam) & 0xFFFFFF;
         tip_->back = QColor::fromRgb(toQRgb(backColor_));
         return 0;
-      case TTM_GETTIPTEXTCOLOR: return foreColor_;
-      case TTM_GETTIPBKCOLOR: return backColor_;
+      case TTM_GETTIPTEXTCOLOR:
+        return foreColor_;
+      case TTM_GETTIPBKCOLOR:
+        return backColor_;
       case TTM_SETDELAYTIME: {
         const int value = static_cast<int>(static_cast<short>(LOWORD(static_cast<DWORD>(lParam))));
         switch (wParam) {
-          case TTDT_INITIAL: initial_ = value < 0 ? kDefaultInitial : value; break;
-          case TTDT_AUTOPOP: autoPop_ = value < 0 ? kDefaultAutoPop : value; break;
+          case TTDT_INITIAL:
+            initial_ = value < 0 ? kDefaultInitial : value;
+            break;
+          case TTDT_AUTOPOP:
+            autoPop_ = value < 0 ? kDefaultAutoPop : value;
+            break;
           case TTDT_AUTOMATIC:
             initial_ = value < 0 ? kDefaultInitial : value;
             autoPop_ = value < 0 ? kDefaultAutoPop : value * 10;
             break;
-          default: break;
+          default:
+            break;
         }
         return 0;
       }
@@ -243,7 +256,8 @@ class TooltipBehaviour final : public WindowBehaviour, public QObject {
     s.visible = tip_ && tip_->isVisible();
     s.balloon = tip_->balloon;
     s.title = ustr(tip_->title);
-    s.text = current_ >= 0 && current_ < static_cast<int>(tools_.size()) ? tools_[static_cast<size_t>(current_)].text : std::u16string();
+    s.text = current_ >= 0 && current_ < static_cast<int>(tools_.size()) ? tools_[static_cast<size_t>(current_)].text
+                                                                         : std::u16string();
     s.icon = tip_->title.isEmpty() ? 0 : tip_->icon;
     s.textColor = foreColor_;
     s.backColor = backColor_;
@@ -274,7 +288,8 @@ class TooltipBehaviour final : public WindowBehaviour, public QObject {
           suppressed_ = current_;  // no tip again until the mouse leaves the tool
         }
         break;
-      default: break;
+      default:
+        break;
     }
     return false;
   }
@@ -284,7 +299,9 @@ class TooltipBehaviour final : public WindowBehaviour, public QObject {
   bool under(const Tool& tool, QPoint at) const {
     QWidget* w = widgetOf(tool.hwnd);
     if (!w || !w->isVisible()) return false;
-    QRect area = (tool.flags & TTF_IDISHWND) ? w->rect() : QRect(tool.rect.left, tool.rect.top, tool.rect.right - tool.rect.left, tool.rect.bottom - tool.rect.top);
+    QRect area = (tool.flags & TTF_IDISHWND) ? w->rect()
+                                             : QRect(tool.rect.left, tool.rect.top, tool.rect.right - tool.rect.left,
+                                                     tool.rect.bottom - tool.rect.top);
     if (!QRect(w->mapToGlobal(area.topLeft()), area.size()).contains(at)) return false;
     QWidget* top = QApplication::widgetAt(at);
     return !top || top == w || w->isAncestorOf(top);
@@ -319,7 +336,10 @@ class TooltipBehaviour final : public WindowBehaviour, public QObject {
     QPoint point = lastPoint_ + QPoint(0, tip_->balloon ? 2 : 20);
     if (tool.flags & TTF_CENTERTIP) {
       if (QWidget* w = widgetOf(tool.hwnd)) {
-        QRect area = (tool.flags & TTF_IDISHWND) ? w->rect() : QRect(tool.rect.left, tool.rect.top, tool.rect.right - tool.rect.left, tool.rect.bottom - tool.rect.top);
+        QRect area = (tool.flags & TTF_IDISHWND)
+                         ? w->rect()
+                         : QRect(tool.rect.left, tool.rect.top, tool.rect.right - tool.rect.left,
+                                 tool.rect.bottom - tool.rect.top);
         point = w->mapToGlobal(QPoint(area.center().x(), area.bottom()));
       }
     }

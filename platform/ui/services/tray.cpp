@@ -32,20 +32,25 @@ class QtTray final : public TrayBackend {
       slot = std::make_unique<QSystemTrayIcon>();
       const HWND hwnd = icon.hwnd;
       const UINT id = icon.id;
-      QObject::connect(slot.get(), &QSystemTrayIcon::activated, slot.get(), [hwnd, id](QSystemTrayIcon::ActivationReason why) {
-        switch (why) {
-          case QSystemTrayIcon::DoubleClick: trayClicked(hwnd, id, WM_LBUTTONDBLCLK); break;
-          case QSystemTrayIcon::Context:
-            trayClicked(hwnd, id, WM_RBUTTONDOWN);
-            trayClicked(hwnd, id, WM_RBUTTONUP);
-            break;
-          case QSystemTrayIcon::MiddleClick: trayClicked(hwnd, id, WM_MBUTTONUP); break;
-          default:
-            trayClicked(hwnd, id, WM_LBUTTONDOWN);
-            trayClicked(hwnd, id, WM_LBUTTONUP);
-            break;
-        }
-      });
+      QObject::connect(slot.get(), &QSystemTrayIcon::activated, slot.get(),
+                       [hwnd, id](QSystemTrayIcon::ActivationReason why) {
+                         switch (why) {
+                           case QSystemTrayIcon::DoubleClick:
+                             trayClicked(hwnd, id, WM_LBUTTONDBLCLK);
+                             break;
+                           case QSystemTrayIcon::Context:
+                             trayClicked(hwnd, id, WM_RBUTTONDOWN);
+                             trayClicked(hwnd, id, WM_RBUTTONUP);
+                             break;
+                           case QSystemTrayIcon::MiddleClick:
+                             trayClicked(hwnd, id, WM_MBUTTONUP);
+                             break;
+                           default:
+                             trayClicked(hwnd, id, WM_LBUTTONDOWN);
+                             trayClicked(hwnd, id, WM_LBUTTONUP);
+                             break;
+                         }
+                       });
     }
     slot->setIcon(iconOf(icon.icon));
     slot->setToolTip(QString::fromUtf16(icon.tip.data(), static_cast<qsizetype>(icon.tip.size())));
@@ -87,7 +92,8 @@ bool trayClicked(HWND hwnd, UINT id, UINT mouseMessage) {
   {
     auto& t = tray();
     std::lock_guard g(t.lock);
-    auto it = std::find_if(t.icons.begin(), t.icons.end(), [&](const TrayIcon& i) { return i.hwnd == hwnd && i.id == id; });
+    auto it =
+        std::find_if(t.icons.begin(), t.icons.end(), [&](const TrayIcon& i) { return i.hwnd == hwnd && i.id == id; });
     if (it == t.icons.end()) return false;
     callback = it->callback;
   }
@@ -107,7 +113,8 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
   auto b = backend();
   auto& t = tray();
   std::unique_lock g(t.lock);
-  auto it = std::find_if(t.icons.begin(), t.icons.end(), [&](const TrayIcon& i) { return i.hwnd == data->hWnd && i.id == data->uID; });
+  auto it = std::find_if(t.icons.begin(), t.icons.end(),
+                         [&](const TrayIcon& i) { return i.hwnd == data->hWnd && i.id == data->uID; });
   switch (message) {
     case NIM_ADD:
     case NIM_MODIFY: {
@@ -122,7 +129,8 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
       g.unlock();
       if (!b->available() || !b->show(icon)) return FALSE;
       g.lock();
-      auto again = std::find_if(t.icons.begin(), t.icons.end(), [&](const TrayIcon& i) { return i.hwnd == icon.hwnd && i.id == icon.id; });
+      auto again = std::find_if(t.icons.begin(), t.icons.end(),
+                                [&](const TrayIcon& i) { return i.hwnd == icon.hwnd && i.id == icon.id; });
       if (again != t.icons.end())
         *again = icon;
       else

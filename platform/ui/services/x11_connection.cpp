@@ -1,15 +1,16 @@
+#include "platform/ui/services/x11_connection.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
-// Xlib after Qt: its macros would spoil Qt's headers.
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
-#include "platform/ui/services/x11_connection.h"
 #include <mutex>
 #include <vector>
 
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/ui_messages.h"
+
+// Xlib last: its macros (Bool, Status, None) would spoil the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace kv::ui::x11 {
 namespace {
@@ -85,6 +86,7 @@ unsigned long keysymOf(UINT vk) {
   if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
   if (vk >= VK_F1 && vk <= VK_F24) return XK_F1 + (vk - VK_F1);
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return XK_KP_0 + (vk - VK_NUMPAD0);
+  // clang-format off
   switch (vk) {
     case VK_BACK: return XK_BackSpace;
     case VK_TAB: return XK_Tab;
@@ -131,6 +133,7 @@ unsigned long keysymOf(UINT vk) {
     case VK_OEM_6: return XK_bracketright;
     case VK_OEM_7: return XK_apostrophe;
   }
+  // clang-format on
   return 0;
 }
 

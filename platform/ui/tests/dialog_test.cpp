@@ -2,6 +2,8 @@
 // commands and notifications, data exchange, modal and modeless dialogs,
 // the list view's rows, states and notifications, the trackbar's scroll
 // notifications, property sheets and menus.
+#include "platform/ui/mfc/dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 
 #include "platform/ui/core/window_registry.h"
 #include "platform/ui/mfc/controls.h"
-#include "platform/ui/mfc/dialog.h"
 #include "platform/ui/mfc/property_sheet.h"
 #include "platform/ui/tests/ui_test_support.h"
 
@@ -34,7 +35,8 @@ DialogTemplate editorTemplate() {
   t.fontFace = u"Arial";
   t.fontPoints = 11;
   t.items = {
-      Control(u"", kList, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SORTASCENDING | WS_BORDER | WS_TABSTOP, 3, 10, 153, 150),
+      Control(u"", kList, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SORTASCENDING | WS_BORDER | WS_TABSTOP, 3,
+              10, 153, 150),
       EditText(kWord, 160, 22, 134, 12),
       DefPushButton(u"新增(&A)", kAdd, 194, 104, 65, 12),
       Control(u"", kSlider, TRACKBAR_CLASS, TBS_NOTICKS | WS_TABSTOP, 160, 140, 100, 15),
@@ -80,11 +82,11 @@ class EditorDialog : public CDialog {
 };
 
 KV_BEGIN_MESSAGE_MAP(EditorDialog, CDialog)
-  onBnClicked(kAdd, &EditorDialog::OnAdd),
-  onNotify(NM_CLICK, kList, &EditorDialog::OnClickList),
-  onNotify(LVN_ITEMCHANGED, kList, &EditorDialog::OnItemChanged),
-  onMessage(WM_HSCROLL, &EditorDialog::OnScroll),
-  onMessage(kEndWith, &EditorDialog::OnEndWith),
+KV_ON_BN_CLICKED(kAdd, &EditorDialog::OnAdd)
+KV_ON_NOTIFY(NM_CLICK, kList, &EditorDialog::OnClickList)
+KV_ON_NOTIFY(LVN_ITEMCHANGED, kList, &EditorDialog::OnItemChanged)
+KV_ON_MESSAGE(WM_HSCROLL, &EditorDialog::OnScroll)
+KV_ON_MESSAGE(kEndWith, &EditorDialog::OnEndWith)
 KV_END_MESSAGE_MAP()
 
 class DialogTest : public ::testing::Test {
@@ -243,7 +245,8 @@ TEST_F(DialogTest, PropertySheetMakesPagesWhenShownAndAppliesThemOnOk) {
 }
 
 TEST_F(DialogTest, MenusLoadFromTemplatesAndTrackThroughTheChooser) {
-  registerMenu(129, {MenuItem{u"Popup", 0, MF_POPUP, {MenuItem{u"Clipboard", 32777}, Separator(), MenuItem{u"Exit", 1}}}});
+  registerMenu(129,
+               {MenuItem{u"Popup", 0, MF_POPUP, {MenuItem{u"Clipboard", 32777}, Separator(), MenuItem{u"Exit", 1}}}});
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(129));
   CMenu* popup = menu.GetSubMenu(0);

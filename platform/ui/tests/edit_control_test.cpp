@@ -4,9 +4,9 @@
 // swallow it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QApplication>
 
 #include "platform/ui/controls/control_messages.h"
 #include "platform/ui/core/window_api.h"
@@ -20,8 +20,8 @@ class EditTest : public ::testing::Test {
   void SetUp() override {
     kvtest::ui::startApp();
     parent = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-    edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 0, 0, 200, 100, parent,
-                           reinterpret_cast<HMENU>(201), nullptr, nullptr);
+    edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 0, 0, 200, 100,
+                           parent, reinterpret_cast<HMENU>(201), nullptr, nullptr);
   }
   void TearDown() override { DestroyWindow(parent); }
 
@@ -51,12 +51,12 @@ TEST_F(EditTest, KeepsCrLfAndCountsBreaksAsTwoUnits) {
     DWORD gotStart, gotEnd;
   };
   const Case cases[] = {
-      {0, 2, 0, 2},     // "ab"
-      {4, 6, 4, 6},     // "cd" after one break
-      {10, 12, 10, 12}, // "ef" after three breaks
-      {3, 4, 2, 4},     // inside a break: the break's start
-      {0, -1, 0, 12},   // to the end
-      {5, 100, 5, 12},  // past the end
+      {0, 2, 0, 2},      // "ab"
+      {4, 6, 4, 6},      // "cd" after one break
+      {10, 12, 10, 12},  // "ef" after three breaks
+      {3, 4, 2, 4},      // inside a break: the break's start
+      {0, -1, 0, 12},    // to the end
+      {5, 100, 5, 12},   // past the end
   };
   for (const auto& c : cases) {
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
@@ -89,7 +89,7 @@ TEST_F(EditTest, TypedCharactersStopAtTheLimitCountingBreaksAsTwo) {
   EXPECT_EQ(GetWindowTextLengthW(edit), 8);
 }
 
-LRESULT(*editDefault)(HWND, UINT, WPARAM, LPARAM) = nullptr;
+LRESULT (*editDefault)(HWND, UINT, WPARAM, LPARAM) = nullptr;
 int keyDowns = 0;
 LRESULT swallowX(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_KEYDOWN) ++keyDowns;
@@ -122,7 +122,8 @@ TEST_F(EditTest, ChangeNotificationsForTypingButNotForSetTextOfAMultiLineEdit) {
   SetFocus(edit);
   type("d");
   EXPECT_EQ(changes, 1);
-  HWND single = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent, reinterpret_cast<HMENU>(202), nullptr, nullptr);
+  HWND single = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent,
+                                reinterpret_cast<HMENU>(202), nullptr, nullptr);
   SetWindowTextW(single, u"x");
   EXPECT_EQ(changes, 2);
 }

@@ -143,7 +143,8 @@ TEST_F(FormsTest, ToolTipTextBecomesAToolOfTheFormsTooltip) {
   EnumWindows(
       [](HWND h, LPARAM out) {
         WCHAR name[32];
-        if (GetClassNameW(h, name, 32) && std::u16string(name) == u"tooltips_class32") *reinterpret_cast<HWND*>(out) = h;
+        if (GetClassNameW(h, name, 32) && std::u16string(name) == u"tooltips_class32")
+          *reinterpret_cast<HWND*>(out) = h;
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&tooltip));

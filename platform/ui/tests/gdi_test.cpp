@@ -1,12 +1,13 @@
 // GDI on QImage: the pixel rules where faults show (line end points, raster
 // operations, colour and monochrome conversion, transparent copies, fills),
 // the object rules (selection, deletion) and the live-object count.
+#include "platform/ui/gdi/gdi.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/ui/core/fonts.h"
-#include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_qt.h"
 #include "platform/ui/tests/ui_test_support.h"
 
@@ -66,7 +67,8 @@ TEST_F(GdiTest, LinesLeaveOutTheirEndPoint) {
     MoveToEx(canvas.dc, c.x0, c.y0, nullptr);
     LineTo(canvas.dc, c.x1, c.y1);
     for (int y = 0; y < 5; ++y)
-      EXPECT_EQ(canvas.row(y, 6), c.rows[y]) << "line " << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1 << " row " << y;
+      EXPECT_EQ(canvas.row(y, 6), c.rows[y])
+          << "line " << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1 << " row " << y;
     POINT at;
     MoveToEx(canvas.dc, 0, 0, &at);
     EXPECT_EQ(at.x, c.x1);
@@ -278,8 +280,11 @@ TEST_F(GdiTest, FacesMapToInstalledFamiliesWithTheTraditionalChineseOneLast) {
   };
   const QString tc = kv::ui::traditionalChineseFamily();
   ASSERT_FALSE(tc.isEmpty());
-  const Case cases[] = {{u"Arial", "Liberation Sans"}, {u"MS Sans Serif", "Liberation Sans"}, {u"Courier New", "Liberation Mono"},
-                        {u"新細明體", tc}, {u"No Such Face", "Liberation Sans"}};
+  const Case cases[] = {{u"Arial", "Liberation Sans"},
+                        {u"MS Sans Serif", "Liberation Sans"},
+                        {u"Courier New", "Liberation Mono"},
+                        {u"新細明體", tc},
+                        {u"No Such Face", "Liberation Sans"}};
   for (const auto& c : cases) {
     const QStringList families = kv::ui::familiesFor(c.face);
     EXPECT_EQ(families.front(), c.first);

@@ -46,7 +46,8 @@ HWND makeWindow() {
     return RegisterClassW(&wc);
   }();
   (void)atom;
-  return CreateWindowExW(0, u"LoopTestWindow", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, u"LoopTestWindow", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                         nullptr);
 }
 
 class MessageLoopTest : public ::testing::Test {

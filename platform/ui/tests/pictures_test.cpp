@@ -72,8 +72,8 @@ TEST_F(PicturesTest, RefusesWhatIsNoBitmapOrJpeg) {
     return bytes.toStdString();
   }();
   const Case cases[] = {
-      {save("c.png", "PNG", image), 481},                 // another format
-      {write("d.bmp", "BM" + std::string(10, '\0')), 481},  // a header and nothing else
+      {save("c.png", "PNG", image), 481},                    // another format
+      {write("d.bmp", "BM" + std::string(10, '\0')), 481},   // a header and nothing else
       {write("e.bmp", bmp.substr(0, bmp.size() / 3)), 481},  // cut short
       {write("f.txt", "hello"), 481},
       {u"C:\\nowhere\\missing.bmp", 53},

@@ -1,5 +1,7 @@
 // The printer object into a PDF file, checked with poppler's pdftotext and
 // pdfinfo.
+#include "platform/ui/forms/printer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <memory>
 
 #include "platform/testing/child_process.h"
-#include "platform/ui/forms/printer.h"
 #include "platform/ui/tests/ui_test_support.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"

@@ -1,8 +1,9 @@
 // Property bags and events as user controls and their hosts use them.
+#include "platform/ui/forms/property_bag.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/forms/events.h"
-#include "platform/ui/forms/property_bag.h"
 
 namespace {
 

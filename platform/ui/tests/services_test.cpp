@@ -55,7 +55,8 @@ HWND makeWindow(const char16_t* title = u"") {
     return RegisterClassW(&wc) != 0;
   }();
   (void)registered;
-  return CreateWindowExW(0, u"ServicesTestWindow", title, WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, u"ServicesTestWindow", title, WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
+                         nullptr, nullptr);
 }
 
 class ServicesTest : public ::testing::Test {
@@ -69,11 +70,19 @@ class ServicesTest : public ::testing::Test {
 TEST_F(ServicesTest, TooltipShowsItsToolsTextAfterTheHoverDelayAndBalloonTitle) {
   HWND window = makeWindow();
   ShowWindow(window, SW_SHOW);
-  HWND button = CreateWindowExW(0, u"Button", u"朗讀", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, window, nullptr, nullptr, nullptr);
-  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_BALLOON | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, window,
-                             nullptr, nullptr, nullptr);
+  HWND button =
+      CreateWindowExW(0, u"Button", u"朗讀", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, window, nullptr, nullptr, nullptr);
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_BALLOON | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                             0, window, nullptr, nullptr, nullptr);
   std::u16string text = u"朗讀 (Ctrl-H)\r\n停止 (Ctrl-L)";
-  TOOLINFOW info{sizeof(TOOLINFOW), TTF_IDISHWND | TTF_SUBCLASS, button, reinterpret_cast<UINT_PTR>(button), {}, nullptr, text.data(), 0};
+  TOOLINFOW info{sizeof(TOOLINFOW),
+                 TTF_IDISHWND | TTF_SUBCLASS,
+                 button,
+                 reinterpret_cast<UINT_PTR>(button),
+                 {},
+                 nullptr,
+                 text.data(),
+                 0};
   ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
   SendMessageW(tip, TTM_SETTITLEW, TTI_INFO, reinterpret_cast<LPARAM>(u"說明"));
   SendMessageW(tip, TTM_SETTIPBKCOLOR, RGB(255, 255, 225), 0);
@@ -198,9 +207,10 @@ TEST_F(ServicesTest, PlaySoundCopiesTheImageItsHeaderMeasures) {
   auto sound = std::make_shared<ScriptedSound>();
   auto previous = setSoundPlayer(sound);
   // The 78-byte click of the picture button, with bytes beyond it.
-  std::vector<BYTE> image = {'R', 'I', 'F', 'F', 70, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0, 1, 0, 2, 0,
-                             0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 8, 0, 0, 0, 'f', 'a', 'c', 't', 4, 0, 0, 0, 10, 0, 0, 0,
-                             'd', 'a', 't', 'a', 20, 0, 0, 0};
+  std::vector<BYTE> image = {'R', 'I', 'F', 'F', 70, 0,   0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                             ' ', 18,  0,   0,   0,  1,   0,   2,   0,   0x40, 0x1F, 0,   0,   0x80, 0x3E,
+                             0,   0,   2,   0,   8,  0,   0,   0,   'f', 'a',  'c',  't', 4,   0,    0,
+                             0,   10,  0,   0,   0,  'd', 'a', 't', 'a', 20,   0,    0,   0};
   for (BYTE b : {0x83, 0xA9, 0x5A, 0x00, 0x00, 0x51, 0xCE, 0x7D, 0x6E, 0x5A}) {
     image.push_back(b);
     image.push_back(b);
@@ -245,11 +255,13 @@ TEST_F(ServicesTest, ShellExecuteStartsProgramsAndOpensDocumentsAndAddresses) {
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   { std::ofstream(folder / "guide.pdf") << "%PDF"; }
   auto ok = [](HINSTANCE h) { return reinterpret_cast<std::intptr_t>(h) > 32; };
-  EXPECT_TRUE(ok(ShellExecuteW(nullptr, u"open", uR"(C:\Program Files\Korvale\KV_CheckUpdate.exe)", u"/s", nullptr, SW_SHOWNORMAL)));
-  EXPECT_TRUE(ok(ShellExecuteW(nullptr, u"open", uR"(C:\Program Files\Korvale\guide.pdf)", nullptr, nullptr, SW_SHOWNORMAL)));
+  EXPECT_TRUE(ok(ShellExecuteW(nullptr, u"open", uR"(C:\Program Files\Korvale\KV_CheckUpdate.exe)", u"/s", nullptr,
+                               SW_SHOWNORMAL)));
+  EXPECT_TRUE(
+      ok(ShellExecuteW(nullptr, u"open", uR"(C:\Program Files\Korvale\guide.pdf)", nullptr, nullptr, SW_SHOWNORMAL)));
   EXPECT_TRUE(ok(ShellExecuteW(nullptr, nullptr, u"http://www.example.com/", nullptr, nullptr, SW_SHOWNORMAL)));
-  EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", uR"(C:\Program Files\Korvale\none.exe)", nullptr,
-                                                          nullptr, SW_SHOWNORMAL)),
+  EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", uR"(C:\Program Files\Korvale\none.exe)",
+                                                          nullptr, nullptr, SW_SHOWNORMAL)),
             ERROR_FILE_NOT_FOUND);
   ASSERT_EQ(launcher->started.size(), 3u);
   EXPECT_EQ(launcher->started[0].program, program.string());
@@ -265,9 +277,13 @@ TEST_F(ServicesTest, TheStandardLauncherStartsTheProgramWithItsArguments) {
   std::filesystem::create_directories(folder);
   const auto script = folder / "record";
   const auto out = folder / "args.txt";
-  { std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt.tmp\" && mv \"$(dirname \"$0\")/args.txt.tmp\" \"$(dirname \"$0\")/args.txt\"\n"; }
+  {
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt.tmp\" && mv \"$(dirname "
+                             "\"$0\")/args.txt.tmp\" \"$(dirname \"$0\")/args.txt\"\n";
+  }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  HINSTANCE result = ShellExecuteW(nullptr, u"open", uR"(C:\bin\record.exe)", uR"(/s "two words")", nullptr, SW_SHOWNORMAL);
+  HINSTANCE result =
+      ShellExecuteW(nullptr, u"open", uR"(C:\bin\record.exe)", uR"(/s "two words")", nullptr, SW_SHOWNORMAL);
   EXPECT_GT(reinterpret_cast<std::intptr_t>(result), 32);
   EXPECT_TRUE(processUntil([&] { return std::filesystem::exists(out); }, std::chrono::seconds(10)));
   std::ifstream in(out);
@@ -320,7 +336,8 @@ TEST_F(ServicesTest, FileDialogsAreCancelledHeadlessAndAnsweredByTheDouble) {
 }
 
 TEST_F(ServicesTest, MessageBoxesAnswerAtOnceHeadless) {
-  EXPECT_EQ(MessageBoxW(nullptr, u"文稿異動，是否要進行儲存（Y/N）?", u"Sonalyra V3.1", MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"文稿異動，是否要進行儲存（Y/N）?", u"Sonalyra V3.1", MB_YESNOCANCEL | MB_DEFBUTTON2),
+            IDNO);
 }
 
 }  // namespace

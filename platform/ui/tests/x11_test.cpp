@@ -30,7 +30,7 @@
 #include "platform/ui/services/input.h"
 #include "platform/ui/tests/ui_test_support.h"
 #include "platform/win32/error.h"
-// Xlib after Qt.
+// Xlib last: its macros (Bool, Status, None) would spoil the headers above.
 #include <X11/Xlib.h>
 
 namespace {
@@ -52,7 +52,8 @@ HWND makeWindow() {
     return RegisterClassW(&wc) != 0;
   }();
   (void)registered;
-  return CreateWindowExW(0, u"X11TestWindow", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, u"X11TestWindow", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                         nullptr);
 }
 
 // Runs a shell command on a thread of its own, so the UI keeps running.
@@ -141,7 +142,8 @@ TEST_F(X11Test, DialogTakesTypedKeysClosesAndDrawsItsChineseInATraditionalChines
   QTimer poll;
   poll.setInterval(50);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!closing && dialog.m_hWnd && dialog.GetDlgItemText(kWord) == u"hello") closing = std::make_unique<Command>("xdotool key Escape");
+    if (!closing && dialog.m_hWnd && dialog.GetDlgItemText(kWord) == u"hello")
+      closing = std::make_unique<Command>("xdotool key Escape");
   });
   poll.start();
   QTimer::singleShot(20000, [&] { dialog.EndDialog(-2); });  // never hang
@@ -219,8 +221,10 @@ TEST_F(X11Test, ClipboardWatcherSeesACopyMadeByXclip) {
 }
 
 TEST_F(X11Test, SyntheticKeysReachTheFocusAndOtherProgramsWindowsAreKnown) {
-  HWND dialog = CreateWindowExW(0, u"#32770", u"keys", WS_POPUP | WS_CAPTION, 50, 50, 300, 120, nullptr, nullptr, nullptr, nullptr);
-  HWND edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, dialog, nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowExW(0, u"#32770", u"keys", WS_POPUP | WS_CAPTION, 50, 50, 300, 120, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND edit = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, dialog, nullptr,
+                              nullptr, nullptr);
   ShowWindow(dialog, SW_SHOW);
   SetForegroundWindow(dialog);
   processFor(std::chrono::milliseconds(300));
@@ -232,7 +236,8 @@ TEST_F(X11Test, SyntheticKeysReachTheFocusAndOtherProgramsWindowsAreKnown) {
   keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
   keybd_event('B', 0, 0, 0);
   keybd_event('B', 0, KEYEVENTF_KEYUP, 0);
-  EXPECT_TRUE(processUntil([&] { return windowText(edit) == u"Ab"; }, std::chrono::seconds(10))) << "got " << windowText(edit).size();
+  EXPECT_TRUE(processUntil([&] { return windowText(edit) == u"Ab"; }, std::chrono::seconds(10)))
+      << "got " << windowText(edit).size();
 
   RECT rc;
   GetWindowRect(edit, &rc);

@@ -1,11 +1,12 @@
 // The background-painted dialog: where tiles and a centred bitmap land, the
 // gradient's rows, and which static controls are drawn transparent.
+#include "shared/ui/bkgnd_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/window_registry.h"
 #include "platform/ui/gdi/gdi_qt.h"
-#include "shared/ui/bkgnd_dialog.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ TEST_F(BkgndDialogTest, GradientFromTheEditorsColoursTruncatesTowardZero) {
   dialog.m_bottomColor = RGB(80, 128, 125);
   open(dialog, 4, 100);
   EXPECT_EQ(GetPixel(dc, 0, 0), RGB(182, 199, 215));
-  EXPECT_EQ(GetPixel(dc, 0, 1), RGB(182 + (80 - 182) * 1 / 100, 199 + (128 - 199) * 1 / 100, 215 + (125 - 215) * 1 / 100));
+  EXPECT_EQ(GetPixel(dc, 0, 1),
+            RGB(182 + (80 - 182) * 1 / 100, 199 + (128 - 199) * 1 / 100, 215 + (125 - 215) * 1 / 100));
   EXPECT_EQ(GetPixel(dc, 0, 99), RGB(182 - 102 * 99 / 100, 199 - 71 * 99 / 100, 215 - 90 * 99 / 100));
   close(dialog);
 }
