@@ -6,11 +6,26 @@
 #include "platform/win32/message_box.h"
 
 CTtsFacade::~CTtsFacade() {
+  std::lock_guard g(lock_);
+  if (engine_) {
+    kv::diagnostic("talkcore", "speech objects were not released before the end; their engine is left as it is");
+    (void)engine_.release();
+  }
+}
+
+void CTtsFacade::AddObject() {
+  std::lock_guard g(lock_);
+  ++objects_;
+}
+
+void CTtsFacade::RemoveObject() {
   std::unique_ptr<CTtsEngine> engine;
   {
     std::lock_guard g(lock_);
-    engine = std::move(engine_);
+    if (objects_ > 0 && --objects_ == 0) engine = std::move(engine_);
   }
+  // Outside the lock: the engine's end waits for its workers and handles
+  // the messages they send meanwhile.
   engine.reset();
 }
 

@@ -4,9 +4,12 @@
 // use when it could not be made), keeps the switch for error message boxes
 // and shows the texts of the result codes (ShowLastError).
 //
-// The facade lives as long as the library: objects come and go, the facade
-// and its engine stay, so releasing one object never leaves another without
-// its engine.
+// The facade lives as long as the library and is never taken from an
+// object: releasing one object never leaves another without its engine.
+// The engine lives while objects do: when the last object goes, its thread
+// destroys the engine (its speech broken, its workers waited for), so no
+// worker outlives the clients and the library can be unloaded; the next
+// object starts a new engine with the settings of the registry.
 #pragma once
 
 #include <atomic>
@@ -18,7 +21,9 @@
 class CTtsFacade {
  public:
   CTtsFacade() = default;
-  // Destroys the engine: its speech is broken and its workers waited for.
+  // An engine still alive here belongs to objects that were never released
+  // (the process is ending): it is left alone, since the threads and
+  // message queues its end would need may be gone already.
   ~CTtsFacade();
   CTtsFacade(const CTtsFacade&) = delete;
   CTtsFacade& operator=(const CTtsFacade&) = delete;
@@ -31,6 +36,11 @@ class CTtsFacade {
   // The engine when it exists; never makes it.
   CTtsEngine* ExistingEngine();
 
+  // An object begins or ends its life; the end of the last one destroys
+  // the engine.
+  void AddObject();
+  void RemoveObject();
+
   // Error boxes on when `flag` is 1, in the facade and the engine.
   void EnableErrMsg(LONG flag);
   LONG ErrorBoxes() const { return errorBoxes_.load(); }
@@ -42,5 +52,6 @@ class CTtsFacade {
  private:
   std::atomic<LONG> errorBoxes_{0};
   std::mutex lock_;
+  long objects_ = 0;
   std::unique_ptr<CTtsEngine> engine_;
 };

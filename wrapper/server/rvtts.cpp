@@ -95,18 +95,23 @@ RVTTS::RVTTS() { addConnectionPoint(events_); }
 HRESULT RVTTS::FinalConstruct() {
   if (!window_.Create()) return E_FAIL;
   proxy_ = new (std::nothrow) CNoticeProxy(this);
-  return proxy_ ? S_OK : E_OUTOFMEMORY;
+  if (!proxy_) return E_OUTOFMEMORY;
+  CTtsFacade::Process().AddObject();
+  counted_ = true;
+  return S_OK;
 }
 
 void RVTTS::FinalRelease() {
   // Releasing an object stops the speech of the process; the engine and the
   // facade stay for the other objects.
-  if (CTtsEngine* engine = CTtsFacade::Process().ExistingEngine()) engine->Break();
+  CTtsFacade& facade = CTtsFacade::Process();
+  if (CTtsEngine* engine = facade.ExistingEngine()) engine->Break();
   if (proxy_) {
     proxy_->Forget();
     proxy_->Release();
     proxy_ = nullptr;
   }
+  if (counted_) facade.RemoveObject();
 }
 
 CTtsEngine* RVTTS::Engine() { return CTtsFacade::Process().Engine(); }

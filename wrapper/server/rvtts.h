@@ -199,5 +199,6 @@ class KV_COM_HIDDEN RVTTS final
   kv::com::ConnectionPoint events_{identity(), DIID__IRVTTSEvents};
   CEventWnd window_{*this};
   CNoticeProxy* proxy_ = nullptr;
+  bool counted_ = false;  // counted among the facade's objects
   std::atomic<LONG> wordBase_{0};
 };

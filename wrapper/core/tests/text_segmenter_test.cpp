@@ -14,11 +14,12 @@
 #include "wrapper/core/tts_engine.h"
 #include "wrapper/core/tts_enums.h"
 
-namespace {
-
+// Runs as the failures print them (found by argument lookup beside LangRun).
 std::ostream& operator<<(std::ostream& os, const LangRun& r) {
   return os << "{n" << int(r.numberFlag) << ", c" << int(r.nonSingleByte) << ", " << kv::win32::toUtf8(r.text) << "}";
 }
+
+namespace {
 
 TEST(ClientMarkup, ElementsWholeTextEscaped) {
   using K = MarkupPiece::Kind;
