@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 #include "engine/text/dictionary_format.h"
 #include "engine/text/dictionary_view.h"
 #include "engine/text/pos_model.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 #include "engine/text/data_bytes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/english_lexicon.h"
 #include "engine/text/syllable_table.h"

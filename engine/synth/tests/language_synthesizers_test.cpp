@@ -5,7 +5,7 @@
 #include <vector>
 #include <filesystem>
 
-#include "engine/sapi/chunk_seam.h"
+#include "engine/synth/synth_chunk.h"
 #include "engine/synth/chinese_synthesizer.h"
 #include "engine/synth/chunk_timings.h"
 #include "engine/synth/english_synthesizer.h"

@@ -1,4 +1,4 @@
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
