@@ -10,6 +10,7 @@
 #include "engine/sapi/tts_events.h"
 #include "engine/text/utterance.h"
 #include "platform/com/task_mem.h"
+#include "platform/sapi/file_stream.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/special_folders.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 // The ANSI copy of the voice-data path is held in 256 bytes.
 constexpr std::size_t kVoicePathLimit = 255;
-
-// Frees a task-memory string on every way out.
-struct TaskString {
-  LPWSTR text = nullptr;
-  ~TaskString() { CoTaskMemFree(text); }
-};
 
 // Hands an utterance back to its manager on every way out of Speak.
 class UtteranceLease {
@@ -80,9 +75,9 @@ HRESULT CTTSEngObj::GetObjectToken(ISpObjectToken** token) {
 
 HRESULT CTTSEngObj::LoadVoice(const char16_t* valueName) {
   if (!token_) return E_FAIL;
-  TaskString value;
-  if (FAILED(token_->GetStringValue(valueName, &value.text)) || !value.text) return E_FAIL;
-  const std::string path = kv::win32::toMultiByte(value.text);
+  kv::com::TaskMemPtr<WCHAR> value;
+  if (FAILED(token_->GetStringValue(valueName, value.out())) || !value) return E_FAIL;
+  const std::string path = kv::win32::toMultiByte(value.get());
   if (path.size() > kVoicePathLimit) {
     // A cut path would name another file.
     std::fprintf(stderr, "vspk_eng: the voice data path is longer than %zu bytes\n", kVoicePathLimit);
@@ -111,20 +106,8 @@ HRESULT CTTSEngObj::LoadVoice(const char16_t* valueName) {
 }
 
 HRESULT CTTSEngObj::GetOutputFormat(const GUID*, const WAVEFORMATEX*, GUID* outFormatId, WAVEFORMATEX** outFormat) {
-  if (!outFormatId || !outFormat) return E_POINTER;
-  *outFormat = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
-  if (!*outFormat) return E_OUTOFMEMORY;
-  WAVEFORMATEX format;
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 1;
-  format.nSamplesPerSec = kEngineOutputRate;
-  format.nAvgBytesPerSec = kEngineOutputRate * 2;
-  format.nBlockAlign = 2;
-  format.wBitsPerSample = 16;
-  format.cbSize = 0;
-  **outFormat = format;
-  *outFormatId = SPDFID_WaveFormatEx;
-  return S_OK;
+  static_assert(kEngineOutputRate == 16000, "the stream format below names the engine's output");
+  return kv::sapi::convertStreamFormat(SPSF_16kHz16BitMono, outFormatId, outFormat);
 }
 
 WORD CTTSEngObj::PhoneCodeOfUnit(const CUtterance* utterance, int index) {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/sapi/chunk_seam.h"
-#include "engine/synth/chunk_timings.h"
+#include "engine/synth/synth_chunk.h"
+#include "engine/synth/chunk_synthesis.h"
 #include "engine/text/text_unit_store.h"
 #include "platform/win32/paths.h"
 
@@ -32,17 +32,6 @@ bool ReadSyllablePhones(const std::filesystem::path& path, SyllablePhoneTable& t
 
 }  // namespace
 
-bool StoreChunkSamples(const std::vector<SHORT>& samples, std::size_t slackBytes, CSynthChunk& chunk) {
-  const std::size_t bytes = samples.size() * 2;
-  if (chunk.Capacity() < bytes && !chunk.Alloc(bytes + slackBytes)) return false;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const auto bits = static_cast<std::uint16_t>(samples[i]);
-    chunk.samples[2 * i] = static_cast<BYTE>(bits & 0xFF);
-    chunk.samples[2 * i + 1] = static_cast<BYTE>(bits >> 8);
-  }
-  return true;
-}
-
 CChineseSynthesizer::CChineseSynthesizer() : CHsmmEngine(kChineseMcepWindows, kChineseLogF0Windows) {}
 
 bool CChineseSynthesizer::LoadS2P(const std::string& folder, BYTE variant) {
@@ -65,16 +54,5 @@ bool CChineseSynthesizer::SynthesizeChunk(const CTextUnitStore& store, int first
     const char* name = head->attributes.pitchInfoFile;
     std::memcpy(chunk.pitchFile, name, strnlen(name, sizeof chunk.pitchFile - 1));
   }
-  const std::filesystem::path dump = chunk.pitchFile[0] ? kv::win32::hostPathA(chunk.pitchFile) : std::filesystem::path();
-
-  GeneratedSpeech speech;
-  if (labels.labels.empty() || !GenerateSpeech(labels.labels, dump, speech)) return false;
-  FillChunkTimings(labels.labels, speech.labelFrames, WorkingParameters().framePeriod, GetSamplingRate(),
-                   TimingMode::Chinese, chunk);
-  if (!StoreChunkSamples(speech.samples, static_cast<std::size_t>(GetSamplingRate()), chunk)) {
-    chunk.ReleaseTimings();
-    return false;
-  }
-  *samples = static_cast<int>(speech.samples.size());
-  return true;
+  return SynthesizeLabelsIntoChunk(*this, labels.labels, TimingMode::Chinese, chunk, samples);
 }

@@ -46,7 +46,9 @@ CHsmmEngine::CHsmmEngine(BYTE mcepWindows, BYTE logF0Windows)
     : mcepWindows_(mcepWindows), logF0Windows_(logF0Windows) {}
 
 bool CHsmmEngine::LoadModelParameters(const std::filesystem::path& path) {
-  return LoadModelParameterFile(path, working_, second_);
+  if (!LoadModelParameterFile(path, working_, second_)) return false;
+  parametersRead_ = true;
+  return true;
 }
 
 void CHsmmEngine::Unload() {
@@ -79,7 +81,7 @@ bool CHsmmEngine::LoadFolder(const std::filesystem::path& dir) {
       !ReadModelFile(dir, "sp.bin", sp)) {
     return false;
   }
-  if (working_.rate <= 0 || working_.framePeriod <= 0) {
+  if (!parametersRead_) {
     HsmmError(1, "hsmm_engine: the model parameters (mp.bin) are not loaded.\n");
     return false;
   }

@@ -70,6 +70,7 @@ class CHsmmEngine {
   void Unload();
 
   BYTE loaded_ = 0;
+  bool parametersRead_ = false;  // mp.bin has set both parameter sets
   BYTE voiceVariant_ = 0;
   BYTE mcepWindows_;
   BYTE logF0Windows_;

@@ -142,9 +142,9 @@ TEST_F(TtsEngineTest, OutputIsAlways16kHz16BitMono) {
   const WAVEFORMATEX* targets[] = {nullptr, &eightBit, &stereo};
   for (const WAVEFORMATEX* target : targets) {
     GUID id = GUID_NULL;
-    WAVEFORMATEX* format = nullptr;
-    ASSERT_EQ(loaded.engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &id, &format), S_OK);
-    ASSERT_NE(format, nullptr);
+    kv::com::TaskMemPtr<WAVEFORMATEX> format;
+    ASSERT_EQ(loaded.engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &id, format.out()), S_OK);
+    ASSERT_TRUE(format);
     EXPECT_EQ(id, SPDFID_WaveFormatEx);
     EXPECT_EQ(format->wFormatTag, WAVE_FORMAT_PCM);
     EXPECT_EQ(format->nChannels, 1);
@@ -153,7 +153,6 @@ TEST_F(TtsEngineTest, OutputIsAlways16kHz16BitMono) {
     EXPECT_EQ(format->nBlockAlign, 2);
     EXPECT_EQ(format->wBitsPerSample, 16);
     EXPECT_EQ(format->cbSize, 0);
-    CoTaskMemFree(format);
   }
   GUID id;
   EXPECT_EQ(loaded.engine->GetOutputFormat(nullptr, nullptr, &id, nullptr), E_POINTER);
