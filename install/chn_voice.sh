@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the synthetic Mandarin voice folder CHN into the build's data cache
-# (BUILD_DIR/data/CHN): eSpeak NG says the engine's syllables, SPTK analyses
-# them, build_chn_voice writes the model. Needs BUILD_DIR/data/mSyllableInfo.dat
-# from the engine data step. Built again only when the builder, the syllable
-# file, eSpeak NG's data, SoX or SPTK changed.
+# Builds the synthetic Mandarin voice folder CHN (BUILD_DIR/data/CHN, kept
+# in the data cache of install/data_cache.sh): eSpeak NG says the engine's
+# syllables, SPTK analyses them, build_chn_voice writes the model. Needs
+# BUILD_DIR/data/mSyllableInfo.dat from the engine data step. Built again
+# only when the builder's sources, the syllable file, eSpeak NG's data, SoX
+# or SPTK changed.
 # Usage: install/chn_voice.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: install/chn_voice.sh BUILD_DIR}
+source "$(dirname "$0")/data_cache.sh"
 builder="$build/bin/build_chn_voice"
 cache="$build/data"
 syllables="$cache/mSyllableInfo.dat"
@@ -22,21 +24,17 @@ espeak_data=$(espeak-ng --version | sed -n 's/.*Data at: *//p')
 [ -d "$espeak_data" ] || { echo "chn_voice: eSpeak NG's data folder is missing" >&2; exit 1; }
 
 key=$( {
-  sha256sum "$builder" "$syllables"
+  kv_source_key "$build" build_chn_voice
+  sha256sum < "$syllables"
   espeak-ng --version
   stat -c '%n %s %Y' "$espeak_data/phontab" "$espeak_data/phondata" "$espeak_data/phonindex" \
     "$espeak_data/cmn_dict" "$espeak_data/voices/!v/f1"
   sox --version
   stat -c '%n %s %Y' "$sptk/x2x" "$sptk/frame" "$sptk/window" "$sptk/mcep" "$sptk/pitch"
-} | sha256sum)
-files=(tdi.bin tpi.bin tsi.bin dp.bin sp.bin pp.bin mp.bin S2P.dat)
-stale=0
-[ "$(cat "$cache/chn_voice.key" 2>/dev/null)" = "$key" ] || stale=1
-for f in "${files[@]}"; do [ -f "$voice/$f" ] || stale=1; done
-if [ "$stale" = 1 ]; then
-  rm -f "$cache/chn_voice.key"
+} | sha256sum | cut -c1-32)
+build_chn_voice_step() {
   # The builder writes the folder beside its place and renames it in.
-  "$builder" --syllables "$syllables" --out "$voice" --jobs "$(nproc)"
-  echo "$key" > "$cache/chn_voice.key"
-fi
+  "$builder" --syllables "$syllables" --out "$KV_STEP_OUT/CHN" --jobs "$(nproc)"
+}
+kv_cached_step chn_voice "$key" "$cache" build_chn_voice_step
 echo "chn_voice: Mandarin voice in $voice"

@@ -5,6 +5,7 @@
 # Usage: install/install.sh BUILD_DIR   (root: $KV_WINROOT or the user default)
 set -euo pipefail
 build=${1:-build}
+source "$(dirname "$0")/data_cache.sh"
 bin="$build/bin"
 kvroot="$bin/kvroot"
 [ -x "$kvroot" ] || { echo "install: $kvroot is missing; build first" >&2; exit 1; }
@@ -29,8 +30,8 @@ while read -r name; do
 done < "$manifest"
 
 # The engine's Chinese data (syllable table, dictionary, part-of-speech
-# model), built from libchewing's phrases into the build's data cache; built
-# again only when the builder or its input changed.
+# model), built from libchewing's phrases (cached by install/data_cache.sh); built
+# again only when the builder's sources or its input changed.
 chewing=/usr/share/libchewing
 builder="$bin/build_engine_data"
 [ -x "$builder" ] || { echo "install: $builder is missing; build first" >&2; exit 1; }
@@ -39,17 +40,11 @@ for f in index_tree.dat dictionary.dat; do
 done
 cache="$build/data"
 engine_files=(mSyllableInfo.dat mDic.dat mPOS_PROB.dat)
-key=$( { sha256sum "$builder"; stat -c '%n %s %Y' "$chewing/index_tree.dat" "$chewing/dictionary.dat"; } | sha256sum)
-stale=0
-[ "$(cat "$cache/engine_data.key" 2>/dev/null)" = "$key" ] || stale=1
-for f in "${engine_files[@]}"; do [ -f "$cache/$f" ] || stale=1; done
-if [ "$stale" = 1 ]; then
-  rm -rf "$cache/engine_data.new"
-  "$builder" --chewing "$chewing" --out "$cache/engine_data.new"
-  for f in "${engine_files[@]}"; do mv -f "$cache/engine_data.new/$f" "$cache/$f"; done
-  rm -rf "$cache/engine_data.new"
-  echo "$key" > "$cache/engine_data.key"
-fi
+build_engine_data_step() {
+  "$builder" --chewing "$chewing" --out "$KV_STEP_OUT"
+}
+key=$( { kv_source_key "$build" build_engine_data; stat -c '%n %s %Y' "$chewing/index_tree.dat" "$chewing/dictionary.dat"; } | sha256sum | cut -c1-32)
+kv_cached_step engine_data "$key" "$cache" build_engine_data_step
 ttsdir=$("$kvroot" path 'C:\Program Files\Korvale\TTS')
 mkdir -p "$ttsdir"
 # An unchanged file is left alone: running engines share their copy of it
@@ -71,14 +66,11 @@ for f in cmudict-0.4.out cmulex.scm; do
   [ -f "$cmu/$f" ] || { echo "install: $cmu/$f is missing (package festlex-cmu)" >&2; exit 1; }
 done
 english_files=(mEnglishLexicon.dat mEnglishAlphabet.dat)
-key=$( { sha256sum "$lexbuilder" "$overrides"; stat -c '%n %s %Y' "$cmu/cmudict-0.4.out" "$cmu/cmulex.scm"; } | sha256sum)
-stale=0
-[ "$(cat "$cache/english_lexicon.key" 2>/dev/null)" = "$key" ] || stale=1
-for f in "${english_files[@]}"; do [ -f "$cache/$f" ] || stale=1; done
-if [ "$stale" = 1 ]; then
-  "$lexbuilder" --dictionary "$cmu/cmudict-0.4.out" --addenda "$cmu/cmulex.scm" --overrides "$overrides" --out "$cache"
-  echo "$key" > "$cache/english_lexicon.key"
-fi
+build_english_lexicon_step() {
+  "$lexbuilder" --dictionary "$cmu/cmudict-0.4.out" --addenda "$cmu/cmulex.scm" --overrides "$overrides" --out "$KV_STEP_OUT"
+}
+key=$( { kv_source_key "$build" build_english_lexicon; sha256sum "$overrides"; stat -c '%n %s %Y' "$cmu/cmudict-0.4.out" "$cmu/cmulex.scm"; } | sha256sum | cut -c1-32)
+kv_cached_step english_lexicon "$key" "$cache" build_english_lexicon_step
 for f in "${english_files[@]}"; do
   cmp -s "$cache/$f" "$ttsdir/$f" && continue
   cp -f "$cache/$f" "$ttsdir/.$f.new"

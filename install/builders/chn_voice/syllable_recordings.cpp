@@ -54,7 +54,7 @@ bool Record(const RecordingTools& tools, const std::filesystem::path& work, cons
   // halved first, as the renderer's peaks would clip in the resampler.
   const std::string command =
       tools.espeak + " -v " + ShellQuote(tools.espeakVoice) + " -s " + std::to_string(tools.espeakSpeed) + " -w " + wav + " " + ShellQuote(phonemes) + " && " +
-      tools.sox + " -V1 " + wav + " -t raw -e signed-integer -b 16 -c 1 -r " + std::to_string(kRate) + " " + raw +
+      tools.sox + " -V1 -D " + wav + " -t raw -e signed-integer -b 16 -c 1 -r " + std::to_string(kRate) + " " + raw +
       " vol 0.5 && " + Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "frame") + " -l 400 -p " +
       std::to_string(kFramePeriod) + " | " + Program(tools, "window") + " -l 400 -L 512 | " + Program(tools, "mcep") +
       " -l 512 -m " + std::to_string(kOrder) + " -a " + std::to_string(kAlpha) + " -e 1e-8 > " + mcep + " && " +
