@@ -1,7 +1,6 @@
 #include "engine/sapi/chunk_driver.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +9,8 @@
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/mulaw.h"
 #include "engine/text/utterance.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ class CChunkDriver final : public IChunkSource {
     CChineseSynthesizer* chinese = voice ? voice->ChineseSynthesizer() : nullptr;
     CEnglishSynthesizer* english = voice ? voice->EnglishSynthesizer() : nullptr;
     if (!chinese || !english) {
-      std::fprintf(stderr, "vspk_eng: the utterance has no voice to speak with\n");
+      kv::diagnostic("engine", "the utterance has no voice to speak with");
       return false;
     }
     const int chineseRate = chinese->GetSamplingRate();
@@ -106,7 +107,7 @@ class CChunkDriver final : public IChunkSource {
     if (store->eightBit() && chineseRate == kMuLawRate) {
       std::vector<SHORT> linear(static_cast<std::size_t>(samples));
       for (std::size_t i = 0; i < linear.size(); ++i) {
-        linear[i] = static_cast<SHORT>(chunk.samples[2 * i] | (chunk.samples[2 * i + 1] << 8));
+        linear[i] = static_cast<SHORT>(kv::loadLe16(chunk.samples.data() + 2 * i));
       }
       EncodeMuLaw(linear.data(), chunk.samples.data(), linear.size(), 16);
       bytesPerSample = 1;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "engine/sapi/phonetic_dump.h"
 #include "platform/win32/case_fold.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -165,10 +165,10 @@ bool SetPitchInfoName(std::string_view value, const std::string& userFolder) {
     const std::string name(value);
     path = userFolder + "\\" + name;
     if (!CPhoneticDump::IsPlainFileName(name)) {
-      std::fprintf(stderr, "vspk_eng: PitchInfo refused: \"%s\" is not a plain file name\n", name.c_str());
+      kv::diagnostic("engine", "PitchInfo refused: \"" + name + "\" is not a plain file name");
       taken = false;
     } else if (path.size() > kPitchPathLimit) {
-      std::fprintf(stderr, "vspk_eng: PitchInfo refused: the path of \"%s\" is too long\n", name.c_str());
+      kv::diagnostic("engine", "PitchInfo refused: the path of \"" + name + "\" is too long");
       taken = false;
     }
     if (!taken) path.clear();

@@ -43,7 +43,7 @@ void CopyPitchInfoName(UnitAttributes& block);
 // Sets the name from a PitchInfo tag's value. Only a plain file name is
 // honoured, joined to `userFolder`: a value naming another folder, a drive
 // or a path too long for the block is refused (the name is cleared and the
-// reason goes to standard error), so that spoken text cannot have the
+// reason goes to the diagnostics channel), so that spoken text cannot have the
 // engine write anywhere else. An empty value clears the name. Answers
 // whether the value was taken.
 bool SetPitchInfoName(std::string_view value, const std::string& userFolder);

@@ -1,13 +1,13 @@
 #include "engine/sapi/fragment_walker.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "engine/sapi/fragment_state.h"
 #include "engine/sapi/fragment_tags.h"
 #include "engine/sapi/phone_code.h"
 #include "engine/text/utterance.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ HRESULT CFragmentWalker::ParseTextFragments(CUtterance& utterance, const std::st
         break;
     }
     if (!ok) {
-      std::fprintf(stderr, "vspk_eng: the text at position %d could not be read; the request ends there\n",
+      kv::diagnosticf("engine", "the text at position %d could not be read; the request ends there",
                    OffsetOf(fragment) + (fragment.State.eAction == SPVA_Pronounce ? 0 : position_));
       current_ = nullptr;
       position_ = 0;

@@ -1,13 +1,12 @@
 #include "engine/synth/chinese_synthesizer.h"
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "engine/synth/synth_chunk.h"
+#include "engine/data/data_file.h"
 #include "engine/synth/chunk_synthesis.h"
+#include "engine/synth/synth_chunk.h"
 #include "engine/text/text_unit_store.h"
+#include "platform/base/diagnostics.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -15,19 +14,15 @@ namespace {
 constexpr BYTE kChineseMcepWindows = 2;
 constexpr BYTE kChineseLogF0Windows = 3;
 // S2P.dat is 420 records of at most 2 + 4 × 4 bytes; anything longer is not one.
-constexpr std::streamsize kMaxS2PBytes = 420 * 18 + 1;
+constexpr std::size_t kMaxS2PBytes = 420 * 18;
 
 bool ReadSyllablePhones(const std::filesystem::path& path, SyllablePhoneTable& table) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    // Standard error, not output: the host may be writing its own data there.
-    std::fprintf(stderr, "Can't open S2P.dat...\n");
-    return false;
-  }
-  std::string bytes(static_cast<std::size_t>(kMaxS2PBytes), '\0');
-  file.read(bytes.data(), kMaxS2PBytes);
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  return ParseSyllablePhones(bytes, table);
+  std::string bytes;
+  if (ReadDataFile(path, kMaxS2PBytes, bytes)) return false;
+  std::string problem;
+  if (ParseSyllablePhones(bytes, table, &problem)) return true;
+  kv::diagnostic("engine", path.string() + ": " + problem);
+  return false;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ struct SynthesisParameters {
 // counts as 0.
 bool ParseModelParameters(std::string_view bytes, SynthesisParameters& working, SynthesisParameters& second);
 
-// Reads the file; a missing file or a refused one is reported on standard
-// error and leaves both sets unchanged.
+// Reads the file (at most two sets' bytes); a missing, unreadable or
+// refused file is reported on the diagnostics channel and leaves both sets
+// unchanged.
 bool LoadModelParameterFile(const std::filesystem::path& path, SynthesisParameters& working,
                             SynthesisParameters& second);

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/text/chinese_codes.h"
 #include "platform/win32/codepage.h"
 
 namespace big5 {
@@ -22,13 +23,13 @@ bool IsSymbol(std::uint16_t code) { return IsValid(code) && Lead(code) < 0xA4; }
 
 bool IsSentenceFinal(std::uint16_t code) {
   switch (code) {
-    case 0xA143:  // 。
-    case 0xA146:  // ；
-    case 0xA151:  // ﹔
-    case 0xA148:  // ？
-    case 0xA153:  // ﹖
-    case 0xA149:  // ！
-    case 0xA154:  // ﹗
+    case kIdeographicFullStop:
+    case kSemicolon:
+    case kSmallSemicolon:
+    case kQuestionMark:
+    case kSmallQuestionMark:
+    case kExclamationMark:
+    case kSmallExclamationMark:
       return true;
     default:
       return false;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "engine/text/data_bytes.h"
 #include "engine/text/syllable_table.h"
+#include "platform/base/byte_io.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
 #include "platform/win32/files.h"
@@ -145,8 +145,8 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
     charTags[c] = static_cast<DWORD>(options.size() - 1) | static_cast<DWORD>(position << 4);
     for (const auto& o : options) {
       tagLists[0] += static_cast<char>(o.tag);
-      PutLe16(tagReadings, o.reading);
-      PutLeFloat(tagScores, o.score);
+      kv::ByteWriter<std::string>(tagReadings).le16(o.reading);
+      kv::ByteWriter<std::string>(tagScores).leFloat(o.score);
     }
   }
 
@@ -200,8 +200,9 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
   // The body: polyphone table, T1 (with its closing record), T2..T5, the
   // tag lists, the per-tag readings and scores.
   std::string body;
+  kv::ByteWriter out(body);
   const DWORD polyphoneAt = 0;
-  for (WORD r : polyphones.Entries()) PutLe16(body, r);
+  for (WORD r : polyphones.Entries()) out.le16(r);
   std::array<DWORD, kMaxWordLength> tableAt{};
   tableAt[0] = static_cast<DWORD>(body.size());
   std::array<std::vector<std::size_t>, kMaxWordLength + 1> firstEntry;
@@ -213,22 +214,21 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
   }
   for (std::size_t c = 0; c <= n; ++c) {
     const bool closing = c == n;
-    PutLe16(body, closing ? 0 : readingField[c]);
-    body += static_cast<char>(closing ? 0 : chars[c].frequency);
-    PutLe32(body, closing ? 0 : charTags[c]);
-    for (int length = 2; length <= kMaxWordLength; ++length)
-      PutLe16(body, static_cast<WORD>(firstEntry[length][c]));
+    out.le16(closing ? 0 : readingField[c]);
+    out.u8(closing ? 0 : chars[c].frequency);
+    out.le32(closing ? 0 : charTags[c]);
+    for (int length = 2; length <= kMaxWordLength; ++length) out.le16(static_cast<WORD>(firstEntry[length][c]));
   }
   for (int length = 2; length <= kMaxWordLength; ++length) {
     tableAt[length - 1] = static_cast<DWORD>(body.size());
     for (const auto& p : words[length]) {
       const DicWord& w = *p.word;
-      for (std::size_t i = 1; i < w.codes.size(); ++i) PutLe16(body, w.codes[i]);
-      body += static_cast<char>(w.frequency);
+      for (std::size_t i = 1; i < w.codes.size(); ++i) out.le16(w.codes[i]);
+      out.u8(w.frequency);
       if (SelectorBytes(length) == 1) {
-        body += static_cast<char>(p.selectors);
+        out.u8(static_cast<BYTE>(p.selectors));
       } else {
-        PutLe16(body, static_cast<WORD>(p.selectors));
+        out.le16(static_cast<WORD>(p.selectors));
       }
       const std::size_t count = w.tags.size();
       DWORD packed = static_cast<DWORD>(count - 1);
@@ -239,7 +239,7 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
         packed |= static_cast<DWORD>(tagLists[length - 1].size() << 4);
         for (BYTE t : w.tags) tagLists[length - 1] += static_cast<char>(t);
       }
-      PutLe32(body, packed);
+      out.le32(packed);
     }
   }
   std::array<DWORD, kMaxWordLength> tagListAt{};
@@ -254,19 +254,20 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
 
   std::string header(kDicHeaderSize, '\0');
   std::memcpy(header.data(), kDicMagic, kDicMagicSize);
-  header[kDicVersionAt] = static_cast<char>(kDicVersion & 0xFF);
-  header[kDicVersionAt + 1] = static_cast<char>(kDicVersion >> 8);
-  SetLe32(header, kDicCountsAt, static_cast<DWORD>(n + 1));
+  kv::storeLe16(header.data() + kDicVersionAt, kDicVersion);
+  // Every field lies inside the fixed header.
+  kv::ByteWriter fields(header);
+  fields.patchLe32(kDicCountsAt, static_cast<DWORD>(n + 1));
   for (int length = 2; length <= kMaxWordLength; ++length) {
-    SetLe32(header, kDicCountsAt + 4 * (length - 1), static_cast<DWORD>(words[length].size()));
+    fields.patchLe32(kDicCountsAt + 4 * (length - 1), static_cast<DWORD>(words[length].size()));
   }
-  SetLe32(header, kDicPolyphoneAt, polyphoneAt);
+  fields.patchLe32(kDicPolyphoneAt, polyphoneAt);
   for (int i = 0; i < kMaxWordLength; ++i) {
-    SetLe32(header, kDicTablesAt + 4 * i, tableAt[i]);
-    SetLe32(header, kDicTagListsAt + 4 * i, tagListAt[i]);
+    fields.patchLe32(kDicTablesAt + 4 * i, tableAt[i]);
+    fields.patchLe32(kDicTagListsAt + 4 * i, tagListAt[i]);
   }
-  SetLe32(header, kDicTagReadingsAt, tagReadingsAt);
-  SetLe32(header, kDicTagScoresAt, tagScoresAt);
+  fields.patchLe32(kDicTagReadingsAt, tagReadingsAt);
+  fields.patchLe32(kDicTagScoresAt, tagScoresAt);
 
   image = header + body;
   figs.bytes = image.size();

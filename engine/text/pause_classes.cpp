@@ -7,20 +7,6 @@
 
 namespace {
 
-constexpr WORD kFullStop = 0xA143;     // 。
-constexpr WORD kSemicolon = 0xA146;    // ；
-constexpr WORD kQuestion = 0xA148;     // ？
-constexpr WORD kExclamation = 0xA149;  // ！
-constexpr WORD kColon = 0xA147;        // ：
-constexpr WORD kDash = 0xA1D0;         // －
-constexpr WORD kPoint = 0xA144;        // ．
-constexpr WORD kOpenParen = 0xA15D;    // （
-constexpr WORD kCloseParen = 0xA15E;   // ）
-constexpr WORD kOpenQuote = 0xA175;    // 「
-constexpr WORD kCloseQuote = 0xA176;   // 」
-constexpr WORD kComma = 0xA141;        // ，
-constexpr WORD kEnumComma = 0xA142;    // 、
-
 // Tags named by the rules.
 constexpr int kDigitsTag = 15, kDateUnitTag = 18, kNumeralTag = 23, kMeasureTag = 24, kLocalityTag = 45;
 
@@ -101,14 +87,14 @@ BYTE QuotationClass(int inside) {
 
 BYTE OpenQuoteClass(const MarkContext& m) {
   for (int i = m.j() + 1; i < m.count(); ++i) {
-    if (m.Code(i) == kCloseQuote) return QuotationClass(i - m.j() - 1);
+    if (m.Code(i) == kCloseCornerBracket) return QuotationClass(i - m.j() - 1);
   }
   return '1';
 }
 
 BYTE CloseQuoteClass(const MarkContext& m) {
   for (int i = m.j() - 1; i >= 0; --i) {
-    if (m.Code(i) == kOpenQuote) return QuotationClass(m.j() - i - 1);
+    if (m.Code(i) == kOpenCornerBracket) return QuotationClass(m.j() - i - 1);
   }
   return '1';
 }
@@ -216,14 +202,14 @@ void ChoosePauseClass(std::span<TextUnit> units, int j, const CChineseDictionary
   const MarkContext m(units, j);
   BYTE level = '3';
   switch (units[j].code) {
-    case kFullStop:
+    case kIdeographicFullStop:
     case kSemicolon:
       level = '5';
       break;
-    case kQuestion:
+    case kQuestionMark:
       level = m.cB() > 6 ? '5' : '4';
       break;
-    case kExclamation:
+    case kExclamationMark:
       if (m.k() >= 1 && m.cB() <= 3 && (m.T(m.k() - 1) == 13 || m.T(m.k() - 1) == 29)) {
         level = '4';
       } else {
@@ -231,22 +217,22 @@ void ChoosePauseClass(std::span<TextUnit> units, int j, const CChineseDictionary
       }
       break;
     case kColon:
-    case kDash:
+    case kFullWidthHyphen:
       level = '4';
       break;
-    case kPoint:
+    case kFullWidthFullStop:
       level = m.k() >= 1 && m.k() <= m.W() - 2 && m.T(m.k() - 1) == kDigitsTag && m.T(m.k() + 1) == kDigitsTag
                   ? '2'
                   : '4';
       break;
-    case kOpenParen: {
+    case kOpenParenthesis: {
       const int k = m.k();
       const bool open = k == 0 || m.T(k - 1) >= '3' ||
-                        (k <= m.W() - 3 && m.T(k + 1) == kNumeralTag && m.cA() <= 2 && m.AfterNextWord() == kCloseParen);
+                        (k <= m.W() - 3 && m.T(k + 1) == kNumeralTag && m.cA() <= 2 && m.AfterNextWord() == kCloseParenthesis);
       level = open ? '1' : '2';
       break;
     }
-    case kCloseParen: {
+    case kCloseParenthesis: {
       const int k = m.k();
       if (k >= 1 && m.T(k - 1) == kNumeralTag && (k <= 2 || m.BeforePreviousWord() == kColon)) {
         level = '4';
@@ -255,16 +241,16 @@ void ChoosePauseClass(std::span<TextUnit> units, int j, const CChineseDictionary
       }
       break;
     }
-    case kOpenQuote:
+    case kOpenCornerBracket:
       level = OpenQuoteClass(m);
       break;
-    case kCloseQuote:
+    case kCloseCornerBracket:
       level = CloseQuoteClass(m);
       break;
     case kComma:
       level = CommaClass(m);
       break;
-    case kEnumComma:
+    case kEnumerationComma:
       level = EnumerationClass(m, dictionary);
       break;
     default:

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/text/data_bytes.h"
+#include "platform/base/byte_io.h"
 
 bool PosModel::Read(std::span<const BYTE> file, std::string* problem) {
   Clear();
@@ -12,15 +12,9 @@ bool PosModel::Read(std::span<const BYTE> file, std::string* problem) {
   }
   std::array<double, kPosTagCount> start{};
   std::array<double, kPosTagCount * kPosTagCount> transition{};
-  const BYTE* p = file.data();
-  for (double& v : start) {
-    v = GetLeDouble(p);
-    p += 8;
-  }
-  for (double& v : transition) {
-    v = GetLeDouble(p);
-    p += 8;
-  }
+  kv::ByteReader in(file.data(), file.size());
+  for (double& v : start) v = in.leDouble();
+  for (double& v : transition) v = in.leDouble();
   // A NaN would defeat every comparison of the path search.
   for (double v : start) {
     if (!std::isfinite(v)) {

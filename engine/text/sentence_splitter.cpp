@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/text/big5.h"
+#include "engine/text/chinese_codes.h"
 #include "engine/text/text_unit_store.h"
 
 namespace {
@@ -54,7 +55,8 @@ bool CTextUnitStore::AddText(const char16_t* text, std::int32_t* position, std::
       lastHanzi = i;
     } else if (!(single && (IsAsciiDigit(b0) || IsAsciiLetter(b0)))) {
       lastBreak = i;
-      if (!single && b0 == 0xA1 && (b1 == 0x41 || b1 == 0x42)) {
+      const auto pair = static_cast<WORD>((b0 << 8) | b1);
+      if (!single && (pair == kComma || pair == kEnumerationComma)) {
         if (i - lastComma > kCommaRunLimit || Count() >= kCommaStoreLimit) {
           if (lastComma > 0) {
             splitAtComma = true;

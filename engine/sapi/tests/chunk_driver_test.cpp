@@ -9,7 +9,7 @@
 #include "engine/synth/chinese_synthesizer.h"
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/tests/chinese_units.h"
-#include "engine/synth/tests/small_voice.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/utterance.h"
 #include "platform/win32/paths.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sapi/tests/engine_support.h"
+#include "engine/testing/engine_support.h"
 #include "engine/sapi/tts_engine.h"
 #include "platform/com/apartment.h"
 #include "platform/com/server.h"

@@ -12,7 +12,7 @@
 #include "engine/sapi/phone_code.h"
 #include "engine/text/dictionary_writer.h"
 #include "engine/text/syllable_table.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/utterance.h"
 #include "platform/sapi/markup.h"
 #include "platform/win32/codepage.h"

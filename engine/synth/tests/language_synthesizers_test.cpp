@@ -10,7 +10,7 @@
 #include "engine/synth/chunk_timings.h"
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/tests/chinese_units.h"
-#include "engine/synth/tests/small_voice.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/text_unit_store.h"
 
 namespace fs = std::filesystem;

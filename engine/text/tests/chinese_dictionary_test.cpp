@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 

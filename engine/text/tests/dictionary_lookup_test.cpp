@@ -5,7 +5,7 @@
 
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/dictionary_view.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/text/dictionary_view.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 

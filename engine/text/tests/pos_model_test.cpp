@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/text/data_bytes.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
+#include "platform/base/byte_io.h"
 
 using namespace enginetest;
 
@@ -66,9 +66,7 @@ TEST(PosModel, RefusesShortFilesAndScoresThatAreNotNumbers) {
   for (const auto& c : cases) {
     std::string image = sampleModel().substr(0, c.keep);
     if (c.poisonedAt != std::string::npos) {
-      std::string value;
-      PutLeDouble(value, c.poison);
-      image.replace(c.poisonedAt, 8, value);
+      kv::storeLe64(image.data() + c.poisonedAt, std::bit_cast<std::uint64_t>(c.poison));
     }
     PosModel model;
     std::string problem;
