@@ -2,47 +2,68 @@
 #include "engine/text/reading_rules.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/text/chinese_codes.h"
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/reading_rules_piece.h"
+#include "engine/text/syllable_table.h"
 
 namespace {
 
-// Characters (mostly simplified forms) read one way wherever they stand.
-constexpr SpecialReading kFixedReadings[] = {
-    {0xA449, 2, 407},  // 儿 ㄦˊ
-    {0xA653, 4, 216},  // 吁 ㄩˋ
-    {0xA6B5, 2, 213},  // 朴 ㄆㄨˊ
-    {0xA6E4, 2, 375},  // 虫 ㄔㄨㄥˊ
-    {0xA7A5, 4, 323},  // 坏 ㄏㄨㄞˋ
-    {0xA7FE, 4, 157},  // 杠 ㄍㄤˋ
-    {0xBDED, 4, 183},  // 踫 ㄆㄥˋ
-    {0xC944, 3, 151},  // 厂 ㄔㄤˇ
-    {0xC972, 2, 290},  // 宁 ㄋㄧㄥˊ
-    {0xC9AC, 1, 250},  // 优 ㄧㄡ
-    {0xC9E2, 4, 116},  // 忏 ㄔㄢˋ
-    {0xCAA4, 4, 363},  // 吨 ㄉㄨㄣˋ
-    {0xCAF0, 3, 82},   // 扰 ㄖㄠˇ
-    {0xCC64, 3, 291},  // 岭 ㄌㄧㄥˇ
-    {0xCCB0, 2, 265},  // 怜 ㄌㄧㄢˊ
-    {0xCCDB, 4, 104},  // 构 ㄍㄡˋ
-    {0xCD46, 4, 290},  // 泞 ㄋㄧㄥˋ
-    {0xCDAC, 1, 149},  // 肮 ㄤ
-    {0xCDCA, 3, 187},  // 虮 ㄐㄧˇ
-    {0xCFA1, 2, 228},  // 洁 ㄐㄧㄝˊ
-    {0xD3B5, 3, 259},  // 茧 ㄐㄧㄢˇ
-    {0xD3C9, 2, 120},  // 蚕 ㄘㄢˊ
-    {0xD3CC, 2, 88},   // 蚝 ㄏㄠˊ
-    {0xD3EC, 4, 3},    // 适 ㄕˋ
-    {0xD4B8, 2, 183},  // 堋 ㄆㄥˊ
-    {0xD67D, 3, 278},  // 痒 ㄧㄤˇ
-    {0xD6C3, 2, 193},  // 离 ㄌㄧˊ
-    {0xDB43, 4, 261},  // 羡 ㄒㄧㄢˋ
-    {0xE044, 4, 199},  // 触 ㄔㄨˋ
-    {0xE3DC, 4, 21},   // 蜡 ㄌㄚˋ
+// Characters (mostly simplified forms) read one way wherever they stand:
+// the character, its tone and its syllable.
+struct FixedReadingRow {
+  char16_t character;
+  BYTE tone;
+  const char16_t* syllable;
 };
-constexpr int kFixedReadingCount = static_cast<int>(std::size(kFixedReadings));
+// clang-format off
+constexpr FixedReadingRow kFixedReadingRows[] = {
+    {u'儿', 2, u"ㄦ"},
+    {u'吁', 4, u"ㄩ"},
+    {u'朴', 2, u"ㄆㄨ"},
+    {u'虫', 2, u"ㄔㄨㄥ"},
+    {u'坏', 4, u"ㄏㄨㄞ"},
+    {u'杠', 4, u"ㄍㄤ"},
+    {u'踫', 4, u"ㄆㄥ"},
+    {u'厂', 3, u"ㄔㄤ"},
+    {u'宁', 2, u"ㄋㄧㄥ"},
+    {u'优', 1, u"ㄧㄡ"},
+    {u'忏', 4, u"ㄔㄢ"},
+    {u'吨', 4, u"ㄉㄨㄣ"},
+    {u'扰', 3, u"ㄖㄠ"},
+    {u'岭', 3, u"ㄌㄧㄥ"},
+    {u'怜', 2, u"ㄌㄧㄢ"},
+    {u'构', 4, u"ㄍㄡ"},
+    {u'泞', 4, u"ㄋㄧㄥ"},
+    {u'肮', 1, u"ㄤ"},
+    {u'虮', 3, u"ㄐㄧ"},
+    {u'洁', 2, u"ㄐㄧㄝ"},
+    {u'茧', 3, u"ㄐㄧㄢ"},
+    {u'蚕', 2, u"ㄘㄢ"},
+    {u'蚝', 2, u"ㄏㄠ"},
+    {u'适', 4, u"ㄕ"},
+    {u'堋', 2, u"ㄆㄥ"},
+    {u'痒', 3, u"ㄧㄤ"},
+    {u'离', 2, u"ㄌㄧ"},
+    {u'羡', 4, u"ㄒㄧㄢ"},
+    {u'触', 4, u"ㄔㄨ"},
+    {u'蜡', 4, u"ㄌㄚ"},
+};
+// clang-format on
+constexpr int kFixedReadingCount = static_cast<int>(std::size(kFixedReadingRows));
+
+// The rows as the rules look them up, converted once.
+const SpecialReading* FixedReadings() {
+  static const std::vector<SpecialReading> table = [] {
+    std::vector<SpecialReading> rows;
+    for (const FixedReadingRow& row : kFixedReadingRows)
+      rows.push_back({Big5CodeOf(row.character), row.tone, static_cast<WORD>(SyllableIndexOfSpelling(row.syllable))});
+    return rows;
+  }();
+  return table.data();
+}
 
 struct CharacterRuleCodes {
   WORD me = Big5CodeOf(u'么');
@@ -108,8 +129,8 @@ void ApplyCharacterRules(CTextUnitStore& store, int first, int last) {
   static const CharacterRuleCodes c;
 
   for (int i = piece.first; i <= piece.last; ++i) {
-    const int row = FindSpecialReading(piece.Code(i), kFixedReadings, kFixedReadingCount);
-    if (row >= 0) piece.Set(i, kFixedReadings[row].syllable, kFixedReadings[row].tone);
+    const int row = FindSpecialReading(piece.Code(i), FixedReadings(), kFixedReadingCount);
+    if (row >= 0) piece.Set(i, FixedReadings()[row].syllable, FixedReadings()[row].tone);
   }
 
   for (int i = piece.first; i <= piece.last; ++i) {
