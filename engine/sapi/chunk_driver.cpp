@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kPunctuationTone = 6;
 constexpr int kMuLawRate = 8000;
 
 // Up to a buffer's worth now; the rest is owed by the store.
@@ -35,8 +34,8 @@ int MeasureRun(const CTextUnitStore& store, int first, bool* hasSyllable) {
   bool previousMark = false;
   while (n < kMaxChunkUnits && first + n < store.Count()) {
     const TextUnit& u = *store.At(first + n);
-    if (u.type != kUnitText || !u.doubleByte) break;
-    const bool mark = u.tone == kPunctuationTone;
+    if (u.type != UnitType::Text || !u.doubleByte) break;
+    const bool mark = u.tone == kNonChineseTone;
     if (mark && previousMark) break;
     ++n;
     if (!mark) *hasSyllable = true;
@@ -61,7 +60,7 @@ int WordUnits(const CTextUnitStore& store, int first) {
   int n = 1;
   while (n < written && n < kMaxChunkUnits && first + n < store.Count()) {
     const TextUnit& u = *store.At(first + n);
-    if (u.type != kUnitText || u.doubleByte || u.wordGroup != 0 || u.writtenWord[0] != '\0' || u.code > 0x7F ||
+    if (u.type != UnitType::Text || u.doubleByte || u.wordGroup != 0 || u.writtenWord[0] != '\0' || u.code > 0x7F ||
         Lower(u.code) != Lower(static_cast<unsigned char>(head.writtenWord[n]))) {
       break;
     }
@@ -79,7 +78,7 @@ class CChunkDriver final : public IChunkSource {
     CVoiceInstance* voice = utterance.Voice();
     if (!store || !utterance.GetUnit(chunkIndex, cursor)) return false;
     const TextUnit& unit = *store->At(chunkIndex);
-    if (unit.type != kUnitText && unit.type != kUnitSilence) {
+    if (unit.type != UnitType::Text && unit.type != UnitType::Silence) {
       chunk.Reset();
       return true;
     }
@@ -136,7 +135,7 @@ class CChunkDriver final : public IChunkSource {
     const TextUnit& unit = *store.At(chunkIndex);
     *unitsUsed = 1;
     const int englishRate = english.GetSamplingRate();
-    if (unit.type == kUnitSilence) {
+    if (unit.type == UnitType::Silence) {
       chunk.SetSilence(true);
       chunk.silenceMs = static_cast<std::int16_t>(std::clamp(unit.silenceLength, 0.0f, 32767.0f));
       return Silence(static_cast<float>(englishRate) * unit.silenceLength * 0.001f, store, chunk);

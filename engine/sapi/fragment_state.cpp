@@ -102,23 +102,23 @@ int ContextCodeFromName(const char16_t* name) {
 
 bool IsReaderContext(int contextCode) { return contextCode != 0 && contextCode != 101 && contextCode != 102; }
 
-int PartOfSpeechTag(SPPARTOFSPEECH partOfSpeech) {
+std::optional<PosTag> PartOfSpeechTag(SPPARTOFSPEECH partOfSpeech) {
   switch (partOfSpeech) {
     case SPPS_NotOverriden:
     case SPPS_Unknown:
-      return -1;
+      return std::nullopt;
     case SPPS_Noun:
-      return 14;
+      return PosTag::Noun;
     case SPPS_Verb:
-      return 30;
+      return PosTag::Verb;
     case SPPS_Modifier:
-      return 0;
+      return PosTag::Modifier;
     case SPPS_Function:
-      return 27;
+      return PosTag::Function;
     case SPPS_Interjection:
-      return 13;
+      return PosTag::Interjection;
   }
-  return 14;
+  return PosTag::Noun;
 }
 
 bool ApplyFragmentState(const SPVSTATE* state, UnitAttributes* block) {

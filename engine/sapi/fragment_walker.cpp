@@ -16,8 +16,6 @@ constexpr SPPHONEID kLastSyllableId = 422;
 constexpr SPPHONEID kFirstToneId = 10;
 constexpr SPPHONEID kLastToneId = 14;
 constexpr SPPHONEID kSyllableBoundaryId = 1;
-// A pronunciation without a part of speech gives its units this class.
-constexpr int kPronunciationTag = 1;
 
 // Separator texts of the phone ids 1..7.
 constexpr const char16_t* kSeparators[] = {u"", u"！", u"", u"，", u"。", u"？", u" "};
@@ -187,12 +185,12 @@ bool CFragmentWalker::ReadText(CUtterance& utterance, const SPVTEXTFRAG& fragmen
     return true;
   }
   const std::int32_t entry = position_;
-  const int tag = PartOfSpeechTag(fragment.State.ePartOfSpeech);
+  const std::optional<PosTag> tag = PartOfSpeechTag(fragment.State.ePartOfSpeech);
   const int context = ContextCodeFromName(fragment.State.Context.pCategory);
   bool ended = false;
   bool ok;
-  if (tag >= 0) {
-    ok = utterance.AddTaggedText(text.data(), &position_, length, OffsetOf(fragment), block, tag, &ended);
+  if (tag) {
+    ok = utterance.AddTaggedText(text.data(), &position_, length, OffsetOf(fragment), block, *tag, &ended);
   } else if (IsReaderContext(context)) {
     ok = utterance.AddContextText(text.data(), &position_, length, OffsetOf(fragment), block, context, &ended);
   } else {
@@ -226,8 +224,9 @@ bool CFragmentWalker::ReadPronunciation(CUtterance& utterance, const SPVTEXTFRAG
   position_ = static_cast<std::int32_t>(p);
   if (!meaningful) return true;
 
-  int tag = PartOfSpeechTag(fragment.State.ePartOfSpeech);
-  if (tag < 0) tag = kPronunciationTag;
+  // A pronunciation without a part of speech gives its units tag 1, as a
+  // Zhuyin letter of the text has.
+  const PosTag tag = PartOfSpeechTag(fragment.State.ePartOfSpeech).value_or(PosTag::Conjunction);
   // Syllables in a row are one word; a separator ends it and is read as its
   // text. Ids the engine does not use are skipped.
   std::vector<std::int32_t> syllables;

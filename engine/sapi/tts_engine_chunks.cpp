@@ -51,7 +51,7 @@ HRESULT CTTSEngObj::SpeakChunks(CUtterance* utterance, ISpTTSEngineSite* site) {
     // A chunk never covers units the sentence does not have.
     used = std::clamp(used, 0, utterance->Count() - index);
     utterance->GetUnit(index, cursor);
-    if (cursor.UnitType() == kUnitBookmark) {
+    if (cursor.UnitType() == UnitType::Bookmark) {
       char16_t name[kBookmarkNameChars + 1] = {};
       const int length = cursor.BookmarkName(name, kBookmarkNameChars + 1);
       hr = SendBookmark(site, audioOffset_, std::u16string_view(name, static_cast<std::size_t>(length)));

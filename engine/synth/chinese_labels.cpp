@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t kS2PSize = 4;  // names per record and bytes per name
-constexpr int kPunctuationTone = 6;
 
 struct PhoneEntry {
   int tone = 0;  // 0 for the markers
@@ -40,7 +39,7 @@ std::vector<PhoneEntry> MakeEntries(const CTextUnitStore& store, int first, int 
   std::vector<PhoneEntry> entries;
   for (int i = 0; i < count; ++i) {
     const TextUnit& u = *store.At(first + i);
-    if (u.spokenTone == kPunctuationTone) {
+    if (u.spokenTone == kNonChineseTone) {
       entries.push_back({0, "601"});
       continue;
     }
@@ -50,7 +49,7 @@ std::vector<PhoneEntry> MakeEntries(const CTextUnitStore& store, int first, int 
       for (WORD k = 0; k < phones.count && k < kS2PSize; ++k) entries.push_back({u.spokenTone, phones.names[k].data()});
     }
     const int next = i + 1 < count ? ReadingOf(*store.At(first + i + 1)) : 0;
-    if (next < 6000) entries.push_back({0, "SP"});
+    if (next < kNonChineseTone * 1000) entries.push_back({0, "SP"});
   }
   entries.push_back({0, "END"});
   return entries;

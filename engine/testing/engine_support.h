@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -144,6 +145,14 @@ inline std::vector<WORD> Codes(std::u16string_view text) {
   return codes;
 }
 
+// Tags written as the model's numbers, as the files hold them.
+inline PosTag Tag(int number) { return TagOfNumber(static_cast<std::uint8_t>(number)); }
+inline std::vector<PosTag> Tags(std::initializer_list<int> numbers) {
+  std::vector<PosTag> tags;
+  for (int n : numbers) tags.push_back(Tag(n));
+  return tags;
+}
+
 // A reading written as Zhuyin and tone: R(u"ㄋㄧ", 3) is ㄋㄧˇ.
 inline WORD R(std::u16string_view zhuyin, int tone) {
   const int index = SyllableIndexOfSpelling(zhuyin);
@@ -165,7 +174,7 @@ class DictionaryBuilder {
     return *this;
   }
   DictionaryBuilder& Word(std::u16string_view text, std::vector<WORD> readings,
-                          BYTE frequency = 100, std::vector<BYTE> tags = {14}) {
+                          BYTE frequency = 100, std::vector<PosTag> tags = {PosTag::Noun}) {
     contents_.words.push_back(
         DicWord{Codes(text), std::move(readings), frequency, std::move(tags)});
     return *this;
@@ -186,26 +195,26 @@ inline DictionaryBuilder SampleDictionary() {
       .Char(u'人', {R(u"ㄖㄣ", 2)})
       .Char(u'好', {R(u"ㄏㄠ", 3), R(u"ㄏㄠ", 4)})
       .Char(u'的', {R(u"ㄉㄜ", 5), R(u"ㄉㄧ", 2), R(u"ㄉㄧ", 4)}, 255,
-            {{46, R(u"ㄉㄜ", 5), 0.5f}, {14, R(u"ㄉㄧ", 2), -1.5f}})
-      .Char(u'中', {R(u"ㄓㄨㄥ", 1), R(u"ㄓㄨㄥ", 4)}, 200, {{16}})
+            {{Tag(46), R(u"ㄉㄜ", 5), 0.5f}, {Tag(14), R(u"ㄉㄧ", 2), -1.5f}})
+      .Char(u'中', {R(u"ㄓㄨㄥ", 1), R(u"ㄓㄨㄥ", 4)}, 200, {{Tag(16)}})
       .Char(u'國', {R(u"ㄍㄨㄛ", 2)})
       .Char(u'華', {R(u"ㄏㄨㄚ", 2), R(u"ㄏㄨㄚ", 4)})
       .Char(u'民', {R(u"ㄇㄧㄣ", 2)})
-      .Char(u'一', {R(u"ㄧ", 1)}, 90, {{23}})
-      .Char(u'二', {R(u"ㄦ", 4)}, 90, {{23}})
-      .Char(u'三', {R(u"ㄙㄢ", 1)}, 90, {{23}})
-      .Char(u'四', {R(u"ㄙ", 4)}, 90, {{23}})
-      .Char(u'五', {R(u"ㄨ", 3)}, 90, {{23}});
+      .Char(u'一', {R(u"ㄧ", 1)}, 90, {{PosTag::Numeral}})
+      .Char(u'二', {R(u"ㄦ", 4)}, 90, {{PosTag::Numeral}})
+      .Char(u'三', {R(u"ㄙㄢ", 1)}, 90, {{PosTag::Numeral}})
+      .Char(u'四', {R(u"ㄙ", 4)}, 90, {{PosTag::Numeral}})
+      .Char(u'五', {R(u"ㄨ", 3)}, 90, {{PosTag::Numeral}});
   b.Word(u"銀行", {R(u"ㄧㄣ", 2), R(u"ㄏㄤ", 2)}, 250)
       .Word(u"行人", {R(u"ㄒㄧㄥ", 2), R(u"ㄖㄣ", 2)}, 120)
       .Word(u"行行好", {R(u"ㄒㄧㄥ", 2), R(u"ㄒㄧㄥ", 2), R(u"ㄏㄠ", 3)}, 5)
-      .Word(u"中國", {R(u"ㄓㄨㄥ", 1), R(u"ㄍㄨㄛ", 2)}, 0, {14, 15, 16, 17, 18})
-      .Word(u"中華", {R(u"ㄓㄨㄥ", 1), R(u"ㄏㄨㄚ", 2)}, 80, {15, 14, 16, 20})
+      .Word(u"中國", {R(u"ㄓㄨㄥ", 1), R(u"ㄍㄨㄛ", 2)}, 0, Tags({14, 15, 16, 17, 18}))
+      .Word(u"中華", {R(u"ㄓㄨㄥ", 1), R(u"ㄏㄨㄚ", 2)}, 80, Tags({15, 14, 16, 20}))
       .Word(u"中華民國", {R(u"ㄓㄨㄥ", 1), R(u"ㄏㄨㄚ", 2), R(u"ㄇㄧㄣ", 2), R(u"ㄍㄨㄛ", 2)}, 60,
-            {15})
-      .Word(u"一二三", {R(u"ㄧ", 1), R(u"ㄦ", 4), R(u"ㄙㄢ", 1)}, 10, {23})
+            Tags({15}))
+      .Word(u"一二三", {R(u"ㄧ", 1), R(u"ㄦ", 4), R(u"ㄙㄢ", 1)}, 10, {PosTag::Numeral})
       .Word(u"一二三四五", {R(u"ㄧ", 1), R(u"ㄦ", 4), R(u"ㄙㄢ", 1), R(u"ㄙ", 4), R(u"ㄨ", 3)}, 3,
-            {23});
+            {PosTag::Numeral});
   return b;
 }
 

@@ -40,19 +40,19 @@ void MergeNumerals(TextUnit* units, int first, int runLength, int followingLengt
   const NumeralCodes& codes = Codes();
   const int end = first + runLength;  // the run is first..end−1
   const int regionEnd = end + followingLength;
-  std::uint8_t tag = runLength >= 6 ? kDigitStringTag : kNumeralTag;
+  PosTag tag = runLength >= 6 ? PosTag::DigitString : PosTag::Numeral;
 
   // Groups closed by scale characters; 零 and 點 stand alone.
   int group = first;
   for (int i = first; i < end; ++i) {
     const WORD code = units[i].code;
-    if (code == codes.ten) tag = kNumeralTag;
+    if (code == codes.ten) tag = PosTag::Numeral;
     if (codes.scales.Contains(code)) {
-      tag = kNumeralTag;
+      tag = PosTag::Numeral;
       MarkWord(units, group, i - group + 1);
       group = i + 1;
     } else if (code == codes.zero || code == codes.point) {
-      if (code == codes.point) tag = kNumeralTag;
+      if (code == codes.point) tag = PosTag::Numeral;
       if (i > group) MarkWord(units, group, i - group);
       MarkWord(units, i, 1);
       group = i + 1;
@@ -91,10 +91,10 @@ void MergeNumerals(TextUnit* units, int first, int runLength, int followingLengt
     }
   }
 
-  for (int i = first; i < regionEnd; ++i) units[i].breakLevel = tag;
+  for (int i = first; i < regionEnd; ++i) SetWordTag(units[i], tag);
   const int firstSize = runLength >= 10 ? 4 : 3;
   const int chunk = runLength >= 10 ? 3 : 4;
-  if (tag == kDigitStringTag) {
+  if (tag == PosTag::DigitString) {
     Regroup(units, first, regionEnd - first, firstSize, chunk);
     return;
   }

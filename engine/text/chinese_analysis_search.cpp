@@ -20,9 +20,9 @@ int OptionsAt(const CandidateRecord& record, int length) {
   return std::min(options, kMaxTagOptions);
 }
 
-BYTE TagOf(const CandidateRecord& record, int length, int option) {
+PosTag TagOf(const CandidateRecord& record, int length, int option) {
   const WordCandidates& word = record.byLength[length - 1];
-  return option < word.optionCount ? word.tags[option] : 0;
+  return option < word.optionCount ? word.tags[option] : PosTag::Modifier;
 }
 
 bool StartsPresetWord(const TextUnit& unit, int length) {
@@ -70,7 +70,7 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
       const bool presetWord = StartsPresetWord(units[p], length) && word.optionCount > 0;
       const float bonus = presetWord ? static_cast<float>(length * 1000) : HintBonus(units + p, record, length - 1);
       for (int o = 0; o < options; ++o) {
-        const int tag = TagOf(record, length, o);
+        const PosTag tag = TagOf(record, length, o);
         const float optionScore = length == 1 ? word.optionScores[o] : 0.0f;
         float best = kNoScore;
         int back = -1;
@@ -121,7 +121,7 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
     const int start = end - length + 1;
     const CandidateRecord& record = records[start];
     const WordCandidates& word = record.byLength[length - 1];
-    const BYTE tag = TagOf(record, length, option);
+    const PosTag tag = TagOf(record, length, option);
     for (int i = 0; i < length; ++i) {
       WORD reading = word.readings[i];
       if (length == 1 && option < word.optionCount && word.optionReadings[option] != 0) {
@@ -130,7 +130,7 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
       TextUnit& unit = units[start + i];
       unit.tone = static_cast<std::uint8_t>(ReadingTone(reading));
       unit.syllableIndex = static_cast<std::uint16_t>(ReadingSyllable(reading));
-      unit.breakLevel = tag;
+      SetWordTag(unit, tag);
       unit.wordLength = static_cast<std::uint8_t>(length);
       unit.positionInWord = static_cast<std::uint8_t>(i + 1);
     }

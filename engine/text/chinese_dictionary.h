@@ -42,10 +42,8 @@ class CChineseDictionary {
   }
 
   // The scaled part-of-speech scores of this process.
-  double StartScore(int tag) const { return pos_.Start(tag); }
-  double TransitionScore(int previous, int current) const {
-    return pos_.Transition(previous, current);
-  }
+  double StartScore(PosTag tag) const { return pos_.Start(tag); }
+  double TransitionScore(PosTag previous, PosTag current) const { return pos_.Transition(previous, current); }
 
   int CharacterCount() const { return view_.CharacterCount(); }
   DWORD EntryCount() const { return view_.EntryCount(); }

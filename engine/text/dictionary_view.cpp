@@ -151,8 +151,8 @@ bool DictionaryView::CharacterTags(const BYTE* record, WordCandidates& out) cons
   out.optionCount = 0;
   if (n == 1) {
     const int tag = (packed >> 4) & 63;
-    if (tag >= kPosTagCount) return false;
-    out.tags[0] = static_cast<BYTE>(tag);
+    if (!IsTagNumber(tag)) return false;
+    out.tags[0] = TagOfNumber(static_cast<std::uint8_t>(tag));
     out.optionReadings[0] = 0;
     out.optionScores[0] = 0;
     out.optionCount = 1;
@@ -168,8 +168,8 @@ bool DictionaryView::CharacterTags(const BYTE* record, WordCandidates& out) cons
     const BYTE tag = body_[tagListAt_[0] + position + k];
     const WORD reading = kv::loadLe16(body_ + tagReadingsAt_ + 2 * (position + k));
     const float score = kv::loadLeFloat(body_ + tagScoresAt_ + 4 * (position + k));
-    if (tag >= kPosTagCount || !validReading(reading) || !std::isfinite(score)) return false;
-    out.tags[k] = tag;
+    if (!IsTagNumber(tag) || !validReading(reading) || !std::isfinite(score)) return false;
+    out.tags[k] = TagOfNumber(tag);
     out.optionReadings[k] = reading;
     out.optionScores[k] = score;
   }
@@ -183,8 +183,8 @@ bool DictionaryView::WordTags(DWORD packed, int length, WordCandidates& out) con
   if (n <= 4) {
     for (int k = 0; k < n; ++k) {
       const int tag = (packed >> (4 + 6 * k)) & 63;
-      if (tag >= kPosTagCount) return false;
-      out.tags[k] = static_cast<BYTE>(tag);
+      if (!IsTagNumber(tag)) return false;
+      out.tags[k] = TagOfNumber(static_cast<std::uint8_t>(tag));
     }
   } else {
     const std::uint64_t position = packed >> 4;
@@ -192,8 +192,8 @@ bool DictionaryView::WordTags(DWORD packed, int length, WordCandidates& out) con
     if (!fits(bodySize_, list + position, n)) return false;
     for (int k = 0; k < n; ++k) {
       const BYTE tag = body_[list + position + k];
-      if (tag >= kPosTagCount) return false;
-      out.tags[k] = tag;
+      if (!IsTagNumber(tag)) return false;
+      out.tags[k] = TagOfNumber(tag);
     }
   }
   out.optionCount = n;
@@ -252,7 +252,7 @@ void DictionaryView::LookupWords(const WORD* codes, int last, CandidateRecord& o
   if (!ReadingAt(record, 0, one.readings[0])) one.readings[0] = 0;
   if (!CharacterTags(record, one)) {
     one.optionCount = 1;  // the one-character word always exists
-    one.tags[0] = 0;
+    one.tags[0] = PosTag::Modifier;
   }
   one.score = WordScore(1, record[kCharFrequencyAt]);
   for (int length = 2; length <= last + 1; ++length) {

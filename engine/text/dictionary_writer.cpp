@@ -132,19 +132,19 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
     if (options.size() > static_cast<std::size_t>(kMaxTagOptions))
       return fail("a character has more than 16 tags");
     for (const auto& o : options) {
-      if (o.tag >= kPosTagCount || (o.reading != 0 && !validReading(o.reading))) {
+      if (!IsTagNumber(TagNumber(o.tag)) || (o.reading != 0 && !validReading(o.reading))) {
         return fail("character " + hex(CodeOfCharIndex(static_cast<int>(c))) + ": bad tag option");
       }
     }
     if (options.size() == 1) {
-      charTags[c] = static_cast<DWORD>(options[0].tag) << 4;
+      charTags[c] = static_cast<DWORD>(TagNumber(options[0].tag)) << 4;
       continue;
     }
     const std::size_t position = tagLists[0].size();
     if (position >= (1u << 28)) return fail("the tag list is too long");
     charTags[c] = static_cast<DWORD>(options.size() - 1) | static_cast<DWORD>(position << 4);
     for (const auto& o : options) {
-      tagLists[0] += static_cast<char>(o.tag);
+      tagLists[0] += static_cast<char>(TagNumber(o.tag));
       kv::ByteWriter<std::string>(tagReadings).le16(o.reading);
       kv::ByteWriter<std::string>(tagScores).leFloat(o.score);
     }
@@ -162,8 +162,8 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
     if (w.tags.empty() || w.tags.size() > static_cast<std::size_t>(kMaxTagOptions)) {
       return fail(describe(w) + ": needs 1 to 16 tags");
     }
-    for (BYTE t : w.tags) {
-      if (t >= kPosTagCount) return fail(describe(w) + ": tag above 48");
+    for (PosTag t : w.tags) {
+      if (!IsTagNumber(TagNumber(t))) return fail(describe(w) + ": tag above 48");
     }
     DWORD selectors = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -234,10 +234,10 @@ bool BuildDictionary(const DictionaryContents& contents, std::string& image,
       DWORD packed = static_cast<DWORD>(count - 1);
       if (count <= 4) {
         for (std::size_t k = 0; k < count; ++k)
-          packed |= static_cast<DWORD>(w.tags[k]) << (4 + 6 * k);
+          packed |= static_cast<DWORD>(TagNumber(w.tags[k])) << (4 + 6 * k);
       } else {
         packed |= static_cast<DWORD>(tagLists[length - 1].size() << 4);
-        for (BYTE t : w.tags) tagLists[length - 1] += static_cast<char>(t);
+        for (PosTag t : w.tags) tagLists[length - 1] += static_cast<char>(TagNumber(t));
       }
       out.le32(packed);
     }

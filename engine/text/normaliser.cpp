@@ -224,7 +224,7 @@ int NormalizeText(CTextUnitStore& store) {
   RunCharacterPass(store);
   if (store.Count() > 0) {
     const TextUnit& last = store.Units().back();
-    if (last.type == kUnitText && !last.doubleByte && last.code == 0) {
+    if (last.type == UnitType::Text && !last.doubleByte && last.code == 0) {
       // Anything kept on the sentinel moves to the unit before it.
       if (last.firstMarkup >= 0) {
         UnitListWriter w(store);

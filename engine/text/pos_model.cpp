@@ -40,12 +40,14 @@ void PosModel::Clear() {
   transition_.fill(0);
 }
 
-double PosModel::Start(int tag) const {
-  if (tag < 0 || tag >= kPosTagCount) return 0;
-  return start_[tag];
+double PosModel::Start(PosTag tag) const {
+  const int t = TagNumber(tag);
+  return IsTagNumber(t) ? start_[t] : 0;
 }
 
-double PosModel::Transition(int previous, int current) const {
-  if (previous < 0 || previous >= kPosTagCount || current < 0 || current >= kPosTagCount) return 0;
-  return transition_[previous * kPosTagCount + current];
+double PosModel::Transition(PosTag previous, PosTag current) const {
+  const int p = TagNumber(previous);
+  const int c = TagNumber(current);
+  if (!IsTagNumber(p) || !IsTagNumber(c)) return 0;
+  return transition_[p * kPosTagCount + c];
 }

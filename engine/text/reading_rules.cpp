@@ -119,7 +119,12 @@ constexpr WORD kMeSyllable = 411, kPiSyllable = 195, kShengSyllable = 170;
 constexpr WORD kDanSyllable = 125, kShanSyllable = 117;
 constexpr WORD kDeSyllable = 43, kDeiSyllable = 71, kHaiSyllable = 56, kDiSyllable = 190;
 
-bool InSet(int value, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), value) != set.end(); }
+bool InSet(PosTag tag, std::initializer_list<PosTag> set) { return std::find(set.begin(), set.end(), tag) != set.end(); }
+
+// Tags after which 為 is read with the second tone, and after which 地 is
+// the neutral particle (besides tags 30..44).
+constexpr std::initializer_list<PosTag> kTagsBeforeWei = {PosTag::Pronoun, PosTag{32}, PosTag{33}};
+constexpr std::initializer_list<PosTag> kTagsBeforeDi = {PosTag{5}, PosTag{8}, PosTag{9}};
 
 }  // namespace
 
@@ -219,8 +224,7 @@ void ApplyWordRules(CTextUnitStore& store, int first, int last) {
     }
     piece.Set(i - 1, u[i].syllableIndex, u[i].tone);
     piece.Set(i + 2, u[i + 1].syllableIndex, u[i + 1].tone);
-    const BYTE level = u[i].breakLevel;
-    MarkPieceWord(u, i - 1, 4, level);
+    MarkPieceWord(u, i - 1, 4, WordTag(u[i]));
     i += 4;
   }
 
@@ -267,15 +271,15 @@ void ApplyWordRules(CTextUnitStore& store, int first, int last) {
 
   for (int i = piece.first + 1; i <= piece.last; ++i) {
     if (u[i].code != c.wei || u[i].wordLength != 1) continue;
-    if (InSet(u[i - 1].breakLevel, {26, 32, 33}) || i == piece.last || u[i - 1].code == c.tu) piece.SetTone(i, 2);
+    if (InSet(WordTag(u[i - 1]), kTagsBeforeWei) || i == piece.last || u[i - 1].code == c.tu) piece.SetTone(i, 2);
   }
 
   for (int i = piece.first + 1; i <= piece.last; ++i) {
     if (u[i].code != c.di) continue;
     if (i - piece.first >= 2 && u[i - 2].code == u[i - 1].code) piece.Set(i, kDiSyllable, 5);
     if (u[i].wordLength == 1) {
-      const int level = u[i - 1].breakLevel;
-      if (InSet(level, {5, 8, 9}) || (level >= 30 && level <= 44)) {
+      const PosTag tag = WordTag(u[i - 1]);
+      if (InSet(tag, kTagsBeforeDi) || (TagNumber(tag) >= 30 && TagNumber(tag) <= 44)) {
         piece.Set(i, kDiSyllable, 5);
       } else {
         piece.SetTone(i, 4);

@@ -94,7 +94,7 @@ bool CTextUnitStore::AddText(const char16_t* text, std::int32_t* position, std::
       unit.doubleByte = 1;
       unit.code = kPlaceholderCode;
       unit.tone = 1;
-      unit.breakLevel = 1;
+      SetWordTag(unit, PosTag::Conjunction);
       unit.wordLength = 1;
       unit.positionInWord = 1;
       unit.syllableIndex = static_cast<std::uint16_t>(syllable);

@@ -99,7 +99,7 @@ TEST_F(ChunkDriverTest, ChineseThenEnglishWordGiveTwoChunks) {
 TEST_F(ChunkDriverTest, RunsSplitAtPunctuationPausesAndBookmarks) {
   Load();
   TextUnit bookmark = synthtest::Silence(0);
-  bookmark.type = kUnitBookmark;
+  bookmark.type = UnitType::Bookmark;
   // 你，。好 pause 好 bookmark
   Add({Syllable(24, 1), Punctuation('3'), Punctuation('5'), Syllable(187, 2), Letter(' '), Syllable(8, 4), bookmark});
   const std::vector<Chunk> chunks = Chunks();

@@ -24,8 +24,8 @@ const std::string kUserFolder = "C:\\ProgramData\\Korvale";
 // A unit as a short readable text: the character itself, [b:name], [s:ms],
 // {SyllableCode/tone} for a pronounced syllable, <written|spoken> for a word.
 std::string Describe(const TextUnit& u) {
-  if (u.type == kUnitBookmark) return "[b:" + kv::win32::toUtf8(u.bookmarkName) + "]";
-  if (u.type == kUnitSilence) return "[s:" + std::to_string(static_cast<int>(u.silenceLength)) + "]";
+  if (u.type == UnitType::Bookmark) return "[b:" + kv::win32::toUtf8(u.bookmarkName) + "]";
+  if (u.type == UnitType::Silence) return "[s:" + std::to_string(static_cast<int>(u.silenceLength)) + "]";
   if (u.breakLevel == 12 && !u.doubleByte) return "<" + std::string(u.writtenWord) + "|" + u.spokenWord + ">";
   if (u.code == kPlaceholderCode) {
     return "{" + std::to_string(SyllableCodeOfIndex(u.syllableIndex)) + "/" + std::to_string(u.tone) + "}";

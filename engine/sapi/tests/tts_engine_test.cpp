@@ -327,7 +327,7 @@ TEST_F(TtsEngineTest, PhoneCodesOfUnits) {
   bool ended = false;
   std::int32_t syllables[] = {SyllableIndexOfCode(15)};
   std::int32_t tones[] = {3};
-  ASSERT_TRUE(utterance.AddPronouncedUnits(syllables, tones, 0, 1, block, 1, &ended));
+  ASSERT_TRUE(utterance.AddPronouncedUnits(syllables, tones, 0, 1, block, PosTag::Conjunction, &ended));
   std::int32_t position = 0;
   bool advance = false;
   ASSERT_TRUE(utterance.AddText(u"a，", &position, 2, 1, block, &ended, &advance));

@@ -183,7 +183,7 @@ EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFig
       ++figures.wordsDroppedReading;
       continue;
     }
-    const BYTE tag = TagOfWord(w->text);
+    const PosTag tag = TagOfWord(w->text);
     data.dictionary.words.push_back(
         DicWord{w->codes, w->readings, FrequencyByte(w->frequency, highest), {tag}});
     ++figures.wordsKept[w->codes.size()];
