@@ -434,7 +434,7 @@ inline double Rms(const std::vector<BYTE>& bytes, std::size_t first = 0, std::si
 
 // A test that speaks with an engine loaded from the installed test voice,
 // the recording seams in and no PitchInfo file in force.
-class SpeakingEngineTest : public ::testing::Test {
+class KV_COM_HIDDEN SpeakingEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(LoadEngine(loaded));

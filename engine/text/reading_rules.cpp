@@ -126,6 +126,111 @@ bool InSet(PosTag tag, std::initializer_list<PosTag> set) { return std::find(set
 constexpr std::initializer_list<PosTag> kTagsBeforeWei = {PosTag::Pronoun, PosTag{32}, PosTag{33}};
 constexpr std::initializer_list<PosTag> kTagsBeforeDi = {PosTag{5}, PosTag{8}, PosTag{9}};
 
+void JoinReduplicatedWords(RulePiece& piece) {
+  auto& u = piece.units;
+  // 高 / 高興 / 興 is the reduplicated word 高高興興.
+  for (int i = piece.first + 1; i <= piece.last - 2;) {
+    const bool shape = u[i - 1].wordLength == 1 && u[i].wordLength == 2 && u[i].positionInWord == 1 &&
+                       u[i + 2].wordLength == 1;
+    const bool doubled = u[i - 1].code == u[i].code && u[i + 2].code == u[i + 1].code &&
+                         u[i].code != kPlaceholderCode && u[i + 1].code != kPlaceholderCode;
+    if (!shape || !doubled) {
+      ++i;
+      continue;
+    }
+    piece.Set(i - 1, u[i].syllableIndex, u[i].tone);
+    piece.Set(i + 2, u[i + 1].syllableIndex, u[i + 1].tone);
+    MarkPieceWord(u, i - 1, 4, WordTag(u[i]));
+    i += 4;
+  }
+}
+
+// 角 亞 場 液 癌 read their own way wherever they stand; sentence particles
+// at the end of a word and 個 after a count are neutral.
+void ReadFixedCharacters(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first; i <= piece.last; ++i) {
+    const WORD code = u[i].code;
+    if (code == c.jiao) {
+      piece.Set(i, kJiaoSyllable, 3);
+    } else if (c.thirdTone.Contains(code)) {
+      piece.SetTone(i, 3);
+    } else if (code == c.ye) {
+      u[i].syllableIndex = kYeSyllable;
+    } else if (code == c.ai) {
+      u[i].syllableIndex = kAiSyllable;
+    }
+  }
+
+  // Sentence particles at the end of a word are neutral.
+  for (int i = piece.first; i <= piece.last; ++i) {
+    if (u[i].wordLength != 1 && u[i].positionInWord != u[i].wordLength) continue;
+    for (std::size_t k = 0; k < c.particles.size(); ++k) {
+      if (u[i].code == c.particles[k]) piece.Set(i, kParticleSyllables[k], 5);
+    }
+  }
+
+  for (int i = piece.first; i < piece.last; ++i) {
+    if (u[i + 1].code == c.ge && c.countsBeforeGe.Contains(u[i].code)) piece.SetTone(i + 1, 5);
+  }
+}
+
+// 得 alone after 也 才 可 就 (or 還 read ㄏㄞ) is ㄉㄟˇ; before 了 alone it is
+// ㄉㄜˊ, before a word that starts with 了 ㄉㄟˇ.
+void ReadDe(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.de) continue;
+    const TextUnit& before = u[i - 1];
+    if (u[i].wordLength == 1 &&
+        (c.beforeDei.Contains(before.code) || (before.code == c.hai && before.syllableIndex == kHaiSyllable))) {
+      piece.Set(i, kDeiSyllable, 3);
+    }
+    if (piece.Has(i + 1) && u[i + 1].code == c.le) {
+      if (u[i + 1].wordLength == 1) {
+        piece.Set(i, kDeSyllable, 2);
+      } else if (u[i + 1].positionInWord == 1) {
+        piece.Set(i, kDeiSyllable, 3);
+      }
+    }
+  }
+}
+
+// 為 alone takes the second tone after some tags, after 圖 and at the piece's
+// end; 地 alone after a doubled character or some tags is the neutral
+// particle, else ㄉㄧˋ.
+void ReadWeiAndDi(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.wei || u[i].wordLength != 1) continue;
+    if (InSet(WordTag(u[i - 1]), kTagsBeforeWei) || i == piece.last || u[i - 1].code == c.tu) piece.SetTone(i, 2);
+  }
+
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.di) continue;
+    if (i - piece.first >= 2 && u[i - 2].code == u[i - 1].code) piece.Set(i, kDiSyllable, 5);
+    if (u[i].wordLength == 1) {
+      const PosTag tag = WordTag(u[i - 1]);
+      if (InSet(tag, kTagsBeforeDi) || (TagNumber(tag) >= 30 && TagNumber(tag) <= 44)) {
+        piece.Set(i, kDiSyllable, 5);
+      } else {
+        piece.SetTone(i, 4);
+      }
+    }
+  }
+}
+
+// 狗狗 and 鳥鳥: third tone, then second.
+void ReadDoubledAnimals(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first; i < piece.last; ++i) {
+    if (c.doubled.Contains(u[i].code) && u[i + 1].code == u[i].code) {
+      piece.SetTone(i, 3);
+      piece.SetTone(i + 1, 2);
+    }
+  }
+}
+
 }  // namespace
 
 void ApplyCharacterRules(CTextUnitStore& store, int first, int last) {
@@ -210,87 +315,9 @@ void ApplyWordRules(CTextUnitStore& store, int first, int last) {
   RulePiece piece(store, first, last);
   if (piece.Empty()) return;
   static const WordRuleCodes c;
-  auto& u = piece.units;
-
-  // 高 / 高興 / 興 is the reduplicated word 高高興興.
-  for (int i = piece.first + 1; i <= piece.last - 2;) {
-    const bool shape = u[i - 1].wordLength == 1 && u[i].wordLength == 2 && u[i].positionInWord == 1 &&
-                       u[i + 2].wordLength == 1;
-    const bool doubled = u[i - 1].code == u[i].code && u[i + 2].code == u[i + 1].code &&
-                         u[i].code != kPlaceholderCode && u[i + 1].code != kPlaceholderCode;
-    if (!shape || !doubled) {
-      ++i;
-      continue;
-    }
-    piece.Set(i - 1, u[i].syllableIndex, u[i].tone);
-    piece.Set(i + 2, u[i + 1].syllableIndex, u[i + 1].tone);
-    MarkPieceWord(u, i - 1, 4, WordTag(u[i]));
-    i += 4;
-  }
-
-  for (int i = piece.first; i <= piece.last; ++i) {
-    const WORD code = u[i].code;
-    if (code == c.jiao) {
-      piece.Set(i, kJiaoSyllable, 3);
-    } else if (c.thirdTone.Contains(code)) {
-      piece.SetTone(i, 3);
-    } else if (code == c.ye) {
-      u[i].syllableIndex = kYeSyllable;
-    } else if (code == c.ai) {
-      u[i].syllableIndex = kAiSyllable;
-    }
-  }
-
-  // Sentence particles at the end of a word are neutral.
-  for (int i = piece.first; i <= piece.last; ++i) {
-    if (u[i].wordLength != 1 && u[i].positionInWord != u[i].wordLength) continue;
-    for (std::size_t k = 0; k < c.particles.size(); ++k) {
-      if (u[i].code == c.particles[k]) piece.Set(i, kParticleSyllables[k], 5);
-    }
-  }
-
-  for (int i = piece.first; i < piece.last; ++i) {
-    if (u[i + 1].code == c.ge && c.countsBeforeGe.Contains(u[i].code)) piece.SetTone(i + 1, 5);
-  }
-
-  for (int i = piece.first + 1; i <= piece.last; ++i) {
-    if (u[i].code != c.de) continue;
-    const TextUnit& before = u[i - 1];
-    if (u[i].wordLength == 1 &&
-        (c.beforeDei.Contains(before.code) || (before.code == c.hai && before.syllableIndex == kHaiSyllable))) {
-      piece.Set(i, kDeiSyllable, 3);
-    }
-    if (piece.Has(i + 1) && u[i + 1].code == c.le) {
-      if (u[i + 1].wordLength == 1) {
-        piece.Set(i, kDeSyllable, 2);
-      } else if (u[i + 1].positionInWord == 1) {
-        piece.Set(i, kDeiSyllable, 3);
-      }
-    }
-  }
-
-  for (int i = piece.first + 1; i <= piece.last; ++i) {
-    if (u[i].code != c.wei || u[i].wordLength != 1) continue;
-    if (InSet(WordTag(u[i - 1]), kTagsBeforeWei) || i == piece.last || u[i - 1].code == c.tu) piece.SetTone(i, 2);
-  }
-
-  for (int i = piece.first + 1; i <= piece.last; ++i) {
-    if (u[i].code != c.di) continue;
-    if (i - piece.first >= 2 && u[i - 2].code == u[i - 1].code) piece.Set(i, kDiSyllable, 5);
-    if (u[i].wordLength == 1) {
-      const PosTag tag = WordTag(u[i - 1]);
-      if (InSet(tag, kTagsBeforeDi) || (TagNumber(tag) >= 30 && TagNumber(tag) <= 44)) {
-        piece.Set(i, kDiSyllable, 5);
-      } else {
-        piece.SetTone(i, 4);
-      }
-    }
-  }
-
-  for (int i = piece.first; i < piece.last; ++i) {
-    if (c.doubled.Contains(u[i].code) && u[i + 1].code == u[i].code) {
-      piece.SetTone(i, 3);
-      piece.SetTone(i + 1, 2);
-    }
-  }
+  JoinReduplicatedWords(piece);
+  ReadFixedCharacters(piece, c);
+  ReadDe(piece, c);
+  ReadWeiAndDi(piece, c);
+  ReadDoubledAnimals(piece, c);
 }
