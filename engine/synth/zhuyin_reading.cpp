@@ -18,7 +18,7 @@ WORD ReadingValueOfZhuyin(std::string_view big5) {
   for (std::size_t i = 0; i < big5.size(); ++i) {
     const auto lead = static_cast<BYTE>(big5[i]);
     if (i + 1 < big5.size()) {
-      const unsigned pair = (lead << 8) | static_cast<BYTE>(big5[i + 1]);
+      const unsigned pair = ::big5::Pair(lead, static_cast<BYTE>(big5[i + 1]));
       int markTone = 0;
       switch (pair) {
         case kFirstToneMark: case kIdeographicSpace: markTone = -1; break;
@@ -41,7 +41,7 @@ WORD ReadingValueOfZhuyin(std::string_view big5) {
   if (copied.size() % 2 != 0) return 0;
   std::u16string spelling;
   for (std::size_t i = 0; i < copied.size(); i += 2) {
-    const unsigned code = (static_cast<BYTE>(copied[i]) << 8) | static_cast<BYTE>(copied[i + 1]);
+    const unsigned code = ::big5::Pair(copied[i], copied[i + 1]);
     if (code < kFirstZhuyinLetter || code > kLastZhuyinLetter) return 0;
     spelling.push_back(static_cast<char16_t>(kFirstLetterUnicode + (code - kFirstZhuyinLetter)));
   }

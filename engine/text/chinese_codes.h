@@ -69,7 +69,7 @@ inline bool IsFullWidthDigitCode(WORD code) { return code >= kFullWidthDigitZero
 // byte, or 0 when neither Big5 nor GBK holds it.
 inline WORD Big5CodeOf(char16_t ch) {
   const big5::Big5Char c = big5::ConvertCharacter(ch);
-  return c.bytes == 2 ? static_cast<WORD>((c.b0 << 8) | c.b1) : c.b0;
+  return c.bytes == 2 ? big5::Pair(c.b0, c.b1) : c.b0;
 }
 
 // A small set of character codes, written as a string of the characters.

@@ -140,8 +140,7 @@ bool ReadPhoneContext(CTextUnitStore& store, int first) {
 bool ReadCurrencyContext(CTextUnitStore& store, int first) {
   ContextWriter w(store, first);
   const std::string yuan = Big5Of(u"元");
-  const std::uint16_t yuanCode =
-      static_cast<std::uint16_t>((static_cast<std::uint8_t>(yuan[0]) << 8) | static_cast<std::uint8_t>(yuan[1]));
+  const std::uint16_t yuanCode = big5::Pair(yuan[0], yuan[1]);
   bool currency = false;
   int p = 0;
   while (p < w.InCount()) {

@@ -62,7 +62,7 @@ bool NoteBreaks(Character& c, int i, int storeCount, CutState& cut) {
     cut.lastHanzi = i;
   } else if (!(c.single && (IsAsciiDigit(c.b0) || IsAsciiLetter(c.b0)))) {
     cut.lastBreak = i;
-    const auto pair = static_cast<WORD>((c.b0 << 8) | c.b1);
+    const WORD pair = big5::Pair(c.b0, c.b1);
     if (!c.single && (pair == kComma || pair == kEnumerationComma)) {
       if (i - cut.lastComma > kCommaRunLimit || storeCount >= kCommaStoreLimit) {
         if (cut.lastComma > 0) {
@@ -92,7 +92,7 @@ TextUnit CharacterUnit(const Character& c, const UnitAttributes& attributes, std
   }
   TextUnit unit = MakeTextUnit(attributes, textPosition);
   unit.doubleByte = c.single ? 0 : 1;
-  unit.code = c.single ? c.b0 : static_cast<std::uint16_t>((c.b0 << 8) | c.b1);
+  unit.code = c.single ? c.b0 : big5::Pair(c.b0, c.b1);
   if (const int syllable = big5::ZhuyinLetterSyllable(c.ch)) {
     unit.doubleByte = 1;
     unit.code = kPlaceholderCode;
@@ -103,7 +103,7 @@ TextUnit CharacterUnit(const Character& c, const UnitAttributes& attributes, std
     unit.syllableIndex = static_cast<std::uint16_t>(syllable);
   }
   if (!c.single) {
-    const auto code = static_cast<std::uint16_t>((c.b0 << 8) | c.b1);
+    const std::uint16_t code = big5::Pair(c.b0, c.b1);
     if (big5::IsSentenceFinal(code)) cut.ended = true;
     language = (big5::IsValid(code) && !big5::IsSymbol(code)) ? kChinese : kNone;
   }

@@ -32,7 +32,7 @@ big5::Big5Char AnsiCharacter(char16_t ch, bool* held) {
 
 void SetCharacter(TextUnit& unit, const big5::Big5Char& c) {
   unit.doubleByte = c.bytes == 2 ? 1 : 0;
-  unit.code = c.bytes == 2 ? static_cast<std::uint16_t>((c.b0 << 8) | c.b1) : c.b0;
+  unit.code = c.bytes == 2 ? big5::Pair(c.b0, c.b1) : c.b0;
 }
 
 bool IsChineseCharacter(const TextUnit& unit) {

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "engine/text/big5.h"
 #include "engine/text/text_unit.h"
 
 inline bool IsByteUnit(const TextUnit& u, char c) {
@@ -25,6 +26,6 @@ inline bool IsDoubleByteUnit(const TextUnit& u, std::uint16_t code) {
 inline std::uint16_t CodeOfText(std::string_view big5) {
   if (big5.empty()) return 0;
   const auto b0 = static_cast<unsigned char>(big5[0]);
-  if (b0 > 0x7F && big5.size() > 1) return static_cast<std::uint16_t>((b0 << 8) | static_cast<unsigned char>(big5[1]));
+  if (b0 > 0x7F && big5.size() > 1) return ::big5::Pair(big5[0], big5[1]);
   return b0;
 }

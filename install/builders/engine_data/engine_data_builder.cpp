@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/text/big5.h"
 #include "install/builders/engine_data/word_classes.h"
 #include "platform/win32/codepage.h"
 
@@ -25,8 +26,7 @@ WORD big5CodeOnce(char16_t ch) {
   bool lossy = false;
   const std::string bytes = kv::win32::toMultiByte(std::u16string_view(&ch, 1), CP_BIG5, &lossy);
   if (lossy || bytes.size() != 2) return 0;
-  const WORD code =
-      static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]));
+  const WORD code = big5::Pair(bytes[0], bytes[1]);
   const int index = CharIndex(code);
   return CodeOfCharIndex(index) == code && index < kBig5CharIndexCount ? code : 0;
 }
