@@ -86,14 +86,19 @@ for step in chn_voice.sh engw_voice.sh; do
   [ -f "$here/$step" ] && bash "$here/$step" "$build"
 done
 
+# The conversion library's tables (B2P.TBL), cached the same way.
+[ -f "$here/convlib_data.sh" ] && bash "$here/convlib_data.sh" "$build"
+
 # In-process servers register their classes from their installed place.
 while read -r name; do
   [ -n "$name" ] || continue
   "$progdir/kvregsvr" "$progdir/$name" >/dev/null
 done < "$build/install-servers.txt"
 
-# Voice folders and their tokens, once the engine is registered.
+# Voice folders and their tokens, once the engine is registered; then the
+# speech wrapper's settings that name them.
 [ -f "$here/voices.sh" ] && bash "$here/voices.sh" "$build"
+[ -f "$here/wrapper_settings.sh" ] && bash "$here/wrapper_settings.sh" "$build"
 
 echo "install: machine root $root"
 echo "install: ${#installed[@]} files in $progdir"

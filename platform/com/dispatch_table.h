@@ -154,9 +154,9 @@ struct Caller {
   }
   template <class P, bool IsRetval>
   static P pick(VARIANT& arg, VARIANT* result) {
-    // Both forms of a caller are made; only one with a pointer last is used
-    // with a retval.
-    if constexpr (IsRetval && std::is_pointer_v<P>)
+    // Both forms of a caller are made; only one with a pointer to an
+    // Automation type last is used with a retval (a BSTR is a pointer too).
+    if constexpr (IsRetval && std::is_pointer_v<P> && ValueType<std::remove_pointer_t<P>>::vt != VT_EMPTY)
       return retvalSlot<std::remove_pointer_t<P>>(*result);
     else
       return argument<P>(arg);
