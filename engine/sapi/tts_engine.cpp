@@ -8,11 +8,11 @@
 #include "engine/sapi/phonetic_dump.h"
 #include "engine/sapi/tts_events.h"
 #include "engine/text/utterance.h"
+#include "platform/base/diagnostics.h"
 #include "platform/com/task_mem.h"
-#include "platform/sapi/file_stream.h"
+#include "platform/sapi/wave_format.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/special_folders.h"
-#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ HRESULT CTTSEngObj::LoadVoice(const char16_t* valueName) {
 }
 
 HRESULT CTTSEngObj::GetOutputFormat(const GUID*, const WAVEFORMATEX*, GUID* outFormatId, WAVEFORMATEX** outFormat) {
-  static_assert(kEngineOutputRate == 16000, "the stream format below names the engine's output");
-  return kv::sapi::convertStreamFormat(SPSF_16kHz16BitMono, outFormatId, outFormat);
+  // One format whatever the target asks: the site converts.
+  return kv::sapi::pcmOutputFormat(kEngineOutputRate, 16, 1, outFormatId, outFormat);
 }
 
 WORD CTTSEngObj::PhoneCodeOfUnit(const CUtterance* utterance, int index) {
