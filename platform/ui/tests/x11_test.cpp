@@ -5,6 +5,7 @@
 // that sees xclip's copy.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -131,19 +132,22 @@ TEST_F(X11Test, DialogTakesTypedKeysClosesAndDrawsItsChineseInATraditionalChines
   };
   EditorDialog dialog(&t);
   std::unique_ptr<Command> typing, closing;
-  QTimer::singleShot(500, [&] {
-    QWidget* window = widgetOf(dialog.m_hWnd);
-    ASSERT_NE(window, nullptr);
-    dialog.area = window->geometry();
-    dialog.screenshot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    typing = std::make_unique<Command>("xdotool type --delay 30 hello");
-  });
-  // Once the keys are in, Esc closes the dialog.
+  // Keys are typed only once the dialog is shown and has the keyboard focus
+  // (on a loaded machine that can take a while); once they are in, Esc
+  // closes the dialog.
   QTimer poll;
   poll.setInterval(50);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!closing && dialog.m_hWnd && dialog.GetDlgItemText(kWord) == u"hello")
+    if (!dialog.m_hWnd) return;
+    if (!typing) {
+      QWidget* window = widgetOf(dialog.m_hWnd);
+      if (!window || !window->isActiveWindow() || !QApplication::focusWidget()) return;
+      dialog.area = window->geometry();
+      dialog.screenshot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+      typing = std::make_unique<Command>("xdotool type --delay 30 hello");
+    } else if (!closing && dialog.GetDlgItemText(kWord) == u"hello") {
       closing = std::make_unique<Command>("xdotool key Escape");
+    }
   });
   poll.start();
   QTimer::singleShot(20000, [&] { dialog.EndDialog(-2); });  // never hang
