@@ -4,7 +4,8 @@
 // by the project's own writers and random mutations of them (bytes flipped,
 // ranges cut, copied or zeroed, counts set to edge values, the file cut or
 // grown); a reader that reads outside its buffer is caught by the address
-// sanitizer. Not built by default:
+// sanitizer. Built only with KV_FUZZ:
+//   cmake -S . -B build-san -G Ninja -DKV_SANITIZE=ON -DKV_FUZZ=ON
 //   cmake --build build-san --target engine_data_readers_fuzz
 //   build-san/bin/engine_data_readers_fuzz [reader|all] [inputs] [seed]
 #include <chrono>
