@@ -44,7 +44,8 @@ test-build: deps
 
 test: test-build
 	$(TESTROOT) bash install/install.sh $(TESTBUILD)
-	cd $(TESTBUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
+	cd $(TESTBUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan_suppressions.txt \
+	  ctest -j $(JOBS) --output-on-failure --timeout 600
 
 bench: build
 	bash bench/run.sh $(BUILD)

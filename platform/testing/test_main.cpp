@@ -39,6 +39,10 @@ const std::string& machineRoot() { return rootStorage(); }
 
 }  // namespace kvtest
 
+// The same list for the leak checker of this process, which reads its options
+// before main() runs.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--kv-child") {
     auto& reg = kvtest::childRegistry();
@@ -64,6 +68,12 @@ int main(int argc, char** argv) {
   }
   kvtest::rootStorage() = base;
   setenv("KV_WINROOT", base.c_str(), 1);
+  // In the sanitizer build, the leak checker of this process and of every
+  // program it starts leaves out the outside libraries' own leaks.
+  if (!std::getenv("LSAN_OPTIONS")) {
+    const std::string options = "suppressions=" + kvtest::sourceDir() + "/cmake/lsan_suppressions.txt";
+    setenv("LSAN_OPTIONS", options.c_str(), 1);
+  }
 
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new kvtest::RootCleaner);
