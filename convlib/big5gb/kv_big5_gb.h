@@ -1,9 +1,9 @@
 // KVBig5GB (ProgID KVConvLib.KVBig5GB.1) and KVCodePg (ProgID KVConvLib.KVCodePg.1): Big5/GBK
-// conversion and symbol tests; code-page tests of Chinese codes and words (no handles). The
-// identities and dispatch tables stand; the working methods answer E_NOTIMPL until their engines
-// are written.
+// conversion and symbol tests, one CBig5GBConverter per handle; tests of Chinese codes and words
+// (no handles).
 #pragma once
 
+#include "convlib/big5gb/big5_gb_converter.h"
 #include "convlib/frame/class_ids.h"
 #include "convlib/frame/handle_class.h"
 #include "platform/com/connection_point.h"
@@ -33,7 +33,7 @@ class IKVBig5GB : public IKVHandleMethods {
 
 class KV_COM_HIDDEN KVBig5GB final
     : public kv::com::ComObject<KVBig5GB,
-                                convlib::CHandleClass<KVBig5GB, IKVBig5GB, convlib::CNoEngine>,
+                                convlib::CHandleClass<KVBig5GB, IKVBig5GB, CBig5GBConverter>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
