@@ -1,10 +1,10 @@
 // KVHPinTPin (ProgID KVConvLib.KVHPinTPin.1): romanization: Hanyu and Tongyong pinyin, MPS II,
-// Wade-Giles and Yale. The identities and dispatch tables stand; the working methods answer
-// E_NOTIMPL until their engines are written.
+// Wade-Giles and Yale, one CRomanizer per handle.
 #pragma once
 
 #include "convlib/frame/class_ids.h"
 #include "convlib/frame/handle_class.h"
+#include "convlib/hpintpin/romanizer.h"
 #include "platform/com/connection_point.h"
 
 class IKVHPinTPin : public IKVHandleMethods {
@@ -32,7 +32,7 @@ class IKVHPinTPin : public IKVHandleMethods {
 
 class KV_COM_HIDDEN KVHPinTPin final
     : public kv::com::ComObject<KVHPinTPin,
-                                convlib::CHandleClass<KVHPinTPin, IKVHPinTPin, convlib::CNoEngine>,
+                                convlib::CHandleClass<KVHPinTPin, IKVHPinTPin, CRomanizer>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
@@ -56,5 +56,7 @@ class KV_COM_HIDDEN KVHPinTPin final
   HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) override;
 
  private:
+  HRESULT Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, int target, BSTR* BstrKeyOut);
+
   kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinTPinEvents};
 };
