@@ -1,10 +1,10 @@
 // KVHPinFake (ProgID KVConvLib.KVHPinFake.1): fake-tone pinyin: digit forms, marked vowels and
-// fake-tone spellings. The identities and dispatch tables stand; the working methods answer
-// E_NOTIMPL until their engines are written.
+// fake-tone spellings, one CFakeTonePinyin per handle.
 #pragma once
 
 #include "convlib/frame/class_ids.h"
 #include "convlib/frame/handle_class.h"
+#include "convlib/hpinfake/fake_tone_pinyin.h"
 #include "platform/com/connection_point.h"
 
 class IKVHPinFake : public IKVHandleMethods {
@@ -34,7 +34,7 @@ class IKVHPinFake : public IKVHandleMethods {
 
 class KV_COM_HIDDEN KVHPinFake final
     : public kv::com::ComObject<KVHPinFake,
-                                convlib::CHandleClass<KVHPinFake, IKVHPinFake, convlib::CNoEngine>,
+                                convlib::CHandleClass<KVHPinFake, IKVHPinFake, CFakeTonePinyin>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
