@@ -1,10 +1,11 @@
 // KVHPinData (ProgID KVConvLib.KVHPinData.1): pinyin data tables: Hanyu, Tongyong and the other
-// romanizations, fake tones and Zhuyin. The identities and dispatch tables stand; the working
-// methods answer E_NOTIMPL until their engines are written.
+// romanizations, fake tones and Zhuyin, one CPinyinDataTable (a 1.0 and a 2.1 engine) per
+// handle.
 #pragma once
 
 #include "convlib/frame/class_ids.h"
 #include "convlib/frame/handle_class.h"
+#include "convlib/hpindata/pinyin_data.h"
 #include "platform/com/connection_point.h"
 
 class IKVHPinData : public IKVHandleMethods {
@@ -44,7 +45,7 @@ class IKVHPinData : public IKVHandleMethods {
 
 class KV_COM_HIDDEN KVHPinData final
     : public kv::com::ComObject<KVHPinData,
-                                convlib::CHandleClass<KVHPinData, IKVHPinData, convlib::CNoEngine>,
+                                convlib::CHandleClass<KVHPinData, IKVHPinData, CPinyinDataTable>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.03";
@@ -80,5 +81,9 @@ class KV_COM_HIDDEN KVHPinData final
   HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) override;
 
  private:
+  HRESULT Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
+                  CPinyinDataTable::Target target, BSTR* BstrKeyOut);
+  HRESULT Search(LONG Handle, CPinyinDataTable::SearchBy by);
+
   kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinDataEvents};
 };
