@@ -132,19 +132,20 @@ TEST_F(LateBound, KvcallDrivesTheConversionClasses) {
     std::initializer_list<std::string> args;
     std::string out;
   } cases[] = {
-      {{"KVConvLib.KVBig5GB.1", "AllocHdl", "1", ";", "ToGBK2", "0", "什麽時候發現", ";", "ToBig5", "0", "发现",
-        ";", "IsBreakSymbolUnicode", "0", "65292"},
+      {{"KVConvLib.KVBig5GB.1", "AllocHdl", "1", ";", "ToGBK2", "0", "什麽時候發現", ";", "ToBig5",
+        "0", "发现", ";", "IsBreakSymbolUnicode", "0", "65292"},
        "1\n什么时候发现\n發現\n-1\n"},
-      {{"KVConvLib.KVCodePg.1", "IsChineseCode", "257", "0", ";", "IsChineseWord", "a", "0"}, "-1\n0\n"},
-      {{"KVConvLib.KVHPinTPin.1", "AllocHdl", "1", ";", "LoadTBL", "0", "", ";", "ToWJay", "0", "qu4", "-1", ";",
-        "ToYLun", "0", "bo2", "-1"},
+      {{"KVConvLib.KVCodePg.1", "IsChineseCode", "257", "0", ";", "IsChineseWord", "a", "0"},
+       "-1\n0\n"},
+      {{"KVConvLib.KVHPinTPin.1", "AllocHdl", "1", ";", "LoadTBL", "0", "", ";", "ToWJay", "0",
+        "qu4", "-1", ";", "ToYLun", "0", "bo2", "-1"},
        "1\n1\nch'u4\nbwo2\n"},
-      {{"KVConvLib.KVHPinFake.1", "AllocHdl", "1", ";", "ToFakeTone", "0", "ni3 hao3", "0", ";", "FakeLoadTBL", "0",
-        "", ";", "FakeToHPin", "0", "nǐ hǎo"},
+      {{"KVConvLib.KVHPinFake.1", "AllocHdl", "1", ";", "ToFakeTone", "0", "ni3 hao3", "0", ";",
+        "FakeLoadTBL", "0", "", ";", "FakeToHPin", "0", "nǐ hǎo"},
        "1\nnǐ hǎo\n0\nni3 hao3\n"},
       {{"KVConvLib.KVHPinData.1", "AllocHdl", "1", ";", "IsValidKey", "0", "lue3"}, "1\n-1\n"},
-      {{"KVConvLib.KVUniBig5.1", "AllocHdl", "1", ";", "ConvText", "0", "发现\n这个", "0", "-1", ";", "GetErrID",
-        "5"},
+      {{"KVConvLib.KVUniBig5.1", "AllocHdl", "1", ";", "ConvText", "0", "发现\n这个", "0", "-1",
+        ";", "GetErrID", "5"},
        "1\n發現這個\n-1\n"},
   };
   for (const Case& c : cases) {
