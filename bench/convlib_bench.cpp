@@ -48,8 +48,8 @@ class BenchRoot {
     folder_ = pattern;
     setenv("KV_WINROOT", folder_.c_str(), 1);
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-    const std::string command = "'" + (bin / "kvregsvr").string() + "' '" +
-                                (bin / "UniBig5Conv.so").string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "'" + (bin / "kvregsvr").string() + "' '" + (bin / "UniBig5Conv.so").string() + "' >/dev/null 2>&1";
     registered_ = std::system(command.c_str()) == 0;
   }
   ~BenchRoot() {
@@ -106,8 +106,7 @@ const std::u16string& TraditionalText() {
 }
 
 void setBytes(benchmark::State& state, const std::u16string& text) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(text.size() * 2));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size() * 2));
 }
 
 void BM_UniBig5(benchmark::State& state) {
@@ -133,12 +132,7 @@ void BM_UniBig5(benchmark::State& state) {
   }
   CoUninitialize();
 }
-BENCHMARK(BM_UniBig5)
-    ->ArgName("workers")
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_UniBig5)->ArgName("workers")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComponentWhole(benchmark::State& state) {
   if (!Root().registered()) {
@@ -148,8 +142,8 @@ void BM_ComponentWhole(benchmark::State& state) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   {
     kv::com::ComPtr<IUniBig5ConverterComponent> component;
-    CoCreateInstance(CLSID_UniBig5ConverterComponent, nullptr, CLSCTX_INPROC_SERVER,
-                     IID_IUniBig5ConverterComponent, component.putVoid());
+    CoCreateInstance(CLSID_UniBig5ConverterComponent, nullptr, CLSCTX_INPROC_SERVER, IID_IUniBig5ConverterComponent,
+                     component.putVoid());
     const kv::com::Bstr text(SimplifiedText());
     for (auto _ : state) {
       component->put_Text(text.get());
@@ -173,11 +167,11 @@ void BM_IcuBig5RoundTrip(benchmark::State& state) {
   std::u16string back(text.size() + 16, u'\0');
   for (auto _ : state) {
     status = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(conv.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
-                                      text.data(), static_cast<int32_t>(text.size()), &status);
+    const int32_t n = ucnv_fromUChars(conv.get(), bytes.data(), static_cast<int32_t>(bytes.size()), text.data(),
+                                      static_cast<int32_t>(text.size()), &status);
     status = U_ZERO_ERROR;
-    benchmark::DoNotOptimize(ucnv_toUChars(
-        conv.get(), back.data(), static_cast<int32_t>(back.size()), bytes.data(), n, &status));
+    benchmark::DoNotOptimize(
+        ucnv_toUChars(conv.get(), back.data(), static_cast<int32_t>(back.size()), bytes.data(), n, &status));
   }
   setBytes(state, text);
 }
@@ -187,8 +181,7 @@ void BM_Big5Encode(benchmark::State& state) {
   const std::u16string& text = SimplifiedText();
   std::string bytes(text.size() * 2 + 16, '\0');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(WideCharToMultiByte(CP_BIG5, 0, text.data(),
-                                                 static_cast<int>(text.size()), bytes.data(),
+    benchmark::DoNotOptimize(WideCharToMultiByte(CP_BIG5, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
                                                  static_cast<int>(bytes.size()), nullptr, nullptr));
   }
   setBytes(state, text);
@@ -202,8 +195,7 @@ void BM_IcuBig5Encode(benchmark::State& state) {
   std::string bytes(text.size() * 2 + 16, '\0');
   for (auto _ : state) {
     status = U_ZERO_ERROR;
-    benchmark::DoNotOptimize(ucnv_fromUChars(conv.get(), bytes.data(),
-                                             static_cast<int32_t>(bytes.size()), text.data(),
+    benchmark::DoNotOptimize(ucnv_fromUChars(conv.get(), bytes.data(), static_cast<int32_t>(bytes.size()), text.data(),
                                              static_cast<int32_t>(text.size()), &status));
   }
   setBytes(state, text);
@@ -220,12 +212,10 @@ BENCHMARK(BM_ToSimplified)->Unit(benchmark::kMillisecond);
 
 void BM_IcuHantHans(benchmark::State& state) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Transliterator> mapper(
-      icu::Transliterator::createInstance("Hant-Hans", UTRANS_FORWARD, status));
+  std::unique_ptr<icu::Transliterator> mapper(icu::Transliterator::createInstance("Hant-Hans", UTRANS_FORWARD, status));
   const std::u16string& text = TraditionalText();
   for (auto _ : state) {
-    icu::UnicodeString s(reinterpret_cast<const UChar*>(text.data()),
-                         static_cast<int32_t>(text.size()));
+    icu::UnicodeString s(reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()));
     mapper->transliterate(s);
     benchmark::DoNotOptimize(s.length());
   }

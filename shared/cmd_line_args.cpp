@@ -1,9 +1,7 @@
 #include "shared/cmd_line_args.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
 
 namespace {
 
@@ -15,7 +13,7 @@ CCmdLineArgs::CCmdLineArgs(int parseNow) {
   if (parseNow) ParseAppCmdLine(u' ');
 }
 
-CCmdLineArgs::~CCmdLineArgs() { m_tokens.clear(); }
+CCmdLineArgs::~CCmdLineArgs() { tokens_.clear(); }
 
 // Each token starts after blanks and backspaces. A token that starts with a
 // double quote runs to the closing quote (or the end) and loses its quotes;
@@ -30,28 +28,31 @@ int CCmdLineArgs::Parse(std::u16string_view text, WCHAR separator) {
     if (text[p] == u'"') {
       size_t close = text.find(u'"', p + 1);
       if (close == std::u16string_view::npos) {
-        m_tokens.emplace_back(text.substr(p + 1));
+        tokens_.emplace_back(text.substr(p + 1));
         break;
       }
-      m_tokens.emplace_back(text.substr(p + 1, close - p - 1));
+      tokens_.emplace_back(text.substr(p + 1, close - p - 1));
       p = close + 1;
       if (p < n && text[p] == separator) ++p;
       continue;
     }
     size_t end = text.find(separator, p);
     if (end == std::u16string_view::npos) {
-      m_tokens.emplace_back(text.substr(p));
+      tokens_.emplace_back(text.substr(p));
       break;
     }
-    m_tokens.emplace_back(text.substr(p, end - p));
+    tokens_.emplace_back(text.substr(p, end - p));
     p = end + 1;
   }
   return GetCount();
 }
 
 std::u16string CCmdLineArgs::AppCommandLine() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The kernel bounds the arguments (a quarter of the stack limit); the
+  // bound here only keeps the read finite.
+  constexpr size_t kMaxArgumentBytes = 64u << 20;
+  std::string all;
+  if (kv::win32::readWholeFile("/proc/self/cmdline", all, kMaxArgumentBytes)) return {};
   std::u16string line;
   size_t start = all.find('\0');  // skip the program's name
   if (start == std::string::npos) return line;
@@ -75,10 +76,11 @@ int CCmdLineArgs::ParseAppCmdLine(WCHAR separator) { return Parse(AppCommandLine
 
 BOOL CCmdLineArgs::Find(std::u16string_view switchText, int index) const {
   if (index < 0 || index >= GetCount()) return FALSE;
-  return m_tokens[static_cast<size_t>(index)].find(switchText) != std::u16string::npos ? TRUE : FALSE;
+  return tokens_[static_cast<size_t>(index)].find(switchText) != std::u16string::npos ? TRUE
+                                                                                      : FALSE;
 }
 
 std::u16string CCmdLineArgs::GetAt(int index) const {
   if (index < 0 || index >= GetCount()) return {};
-  return m_tokens[static_cast<size_t>(index)];
+  return tokens_[static_cast<size_t>(index)];
 }

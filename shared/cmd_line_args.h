@@ -22,12 +22,12 @@ class CCmdLineArgs {
   BOOL Find(std::u16string_view switchText, int index) const;
   // A copy of token `index`; the empty text out of range.
   std::u16string GetAt(int index) const;
-  int GetCount() const { return static_cast<int>(m_tokens.size()); }
+  int GetCount() const { return static_cast<int>(tokens_.size()); }
 
   // The running program's command line after its name, as Windows would
   // give it: the arguments joined by blanks, those with blanks quoted.
   static std::u16string AppCommandLine();
 
  private:
-  std::vector<std::u16string> m_tokens;
+  std::vector<std::u16string> tokens_;
 };

@@ -21,9 +21,9 @@ class CDictTable : public CTableFile<10> {
   BOOL ReadPool(CTableReader& file, WCHAR* pool, LONG units) override;
   BOOL WritePool(CTableWriter& file, const WCHAR* pool, LONG units) override;
 
-  bool IsVersion11() const { return m_version11; }
+  bool IsVersion11() const { return version11_; }
   // The index: record numbers in index order.
-  const std::vector<LONG>& GetIndex() const { return m_index; }
+  const std::vector<LONG>& GetIndex() const { return index_; }
 
  protected:
   BOOL ReadIndex(CTableReader& file);
@@ -31,8 +31,8 @@ class CDictTable : public CTableFile<10> {
   // unit by unit).
   void BuildIndexByField3();
 
-  bool m_version11 = false;
-  std::vector<LONG> m_index;
+  bool version11_ = false;
+  std::vector<LONG> index_;
 };
 
 class CUserTBL13 : public CDictTable {
@@ -46,5 +46,5 @@ class CUserTBL13 : public CDictTable {
 
   // 1 when the file's scrambled header copy matched the header (letter case
   // aside).
-  int m_headerCheck = 0;
+  int headerCheck = 0;
 };

@@ -27,7 +27,7 @@ class CErrorCode {
   CErrorCode() = default;
   virtual ~CErrorCode() = default;
 
-  virtual LONG GetCode() const { return m_code; }
+  virtual LONG GetCode() const { return code_; }
   // Told about every failure the owner records; does nothing here.
   virtual void OnError(LONG /*code*/) {}
   // The English text of a code: "File not exist !" for -1005, the empty text
@@ -36,9 +36,12 @@ class CErrorCode {
 
   // Stores a code and tells the hook; for owners that report a failure.
   void Fail(LONG code) {
-    m_code = code;
+    code_ = code;
     OnError(code);
   }
+  // Stores a code without telling the hook (0 after a success).
+  void SetCode(LONG code) { code_ = code; }
 
-  LONG m_code = 0;  // written by the owner directly
+ private:
+  LONG code_ = 0;
 };

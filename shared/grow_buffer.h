@@ -31,27 +31,27 @@ class CGrowBuffer {
 
   void Release();
 
-  const BYTE* GetBuffer() const { return m_buffer.get(); }
-  BYTE* GetBuffer() { return m_buffer.get(); }
-  DWORD GetUsed() const { return m_used; }
-  DWORD GetCapacity() const { return m_capacity; }
-  DWORD GetElementSize() const { return m_elementSize; }
-  CErrorCode& Error() { return m_error; }
-  const CErrorCode& Error() const { return m_error; }
+  const BYTE* GetBuffer() const { return buffer_.get(); }
+  BYTE* GetBuffer() { return buffer_.get(); }
+  DWORD GetUsed() const { return used_; }
+  DWORD GetCapacity() const { return capacity_; }
+  DWORD GetElementSize() const { return elementSize_; }
+  CErrorCode& Error() { return error_; }
+  const CErrorCode& Error() const { return error_; }
 
  protected:
-  CErrorCode m_error;
-  DWORD m_passes = 10;  // growth passes in one append before the step grows
-  DWORD m_step = 10240;
-  DWORD m_elementSize = 1;
-  DWORD m_used = 0;
-  DWORD m_capacity = 0;
-  std::unique_ptr<BYTE[]> m_buffer;
+  CErrorCode error_;
+  DWORD passes_ = 10;  // growth passes in one append before the step grows
+  DWORD step_ = 10240;
+  DWORD elementSize_ = 1;
+  DWORD used_ = 0;
+  DWORD capacity_ = 0;
+  std::unique_ptr<BYTE[]> buffer_;
 };
 
 class CStringBuffer : public CGrowBuffer {
  public:
-  CStringBuffer() { m_elementSize = 2; }
+  CStringBuffer() { elementSize_ = 2; }
 
   // Grows to exactly the text so far plus one wide terminator.
   void AdjustGrowth(DWORD needed, DWORD& size) override;
@@ -64,5 +64,5 @@ class CStringBuffer : public CGrowBuffer {
 
   // The text, zero-terminated; the empty text when nothing was stored.
   const WCHAR* GetString() const;
-  DWORD GetLength() const { return m_used / 2; }
+  DWORD GetLength() const { return used_ / 2; }
 };

@@ -7,14 +7,14 @@ bool isBreak(WCHAR c) { return c == 10 || c == 13 || c == 7; }
 }  // namespace
 
 int CLineParser::SplitLines(WCHAR* text, LineCallback callback, void* userData) {
-  m_lineBreaks = 0;
+  lineBreaks = 0;
   if (!text) return 1;
   WCHAR* p = text;
   while (*p != 0) {
     WCHAR* line = p;
     while (*p != 0 && !isBreak(*p)) ++p;
     const WCHAR end = *p;
-    if (end == 10 || end == 13) ++m_lineBreaks;
+    if (end == 10 || end == 13) ++lineBreaks;
     *p = 0;
     int go = callback ? callback(line, userData) : OnLine(line);
     if (go == 0) return 2;

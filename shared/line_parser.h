@@ -22,5 +22,5 @@ class CLineParser {
   // handed over, 2 when the receiver stopped the split.
   virtual int SplitLines(WCHAR* text, LineCallback callback = nullptr, void* userData = nullptr);
 
-  LONG m_lineBreaks = 0;
+  LONG lineBreaks = 0;
 };

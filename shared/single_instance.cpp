@@ -34,9 +34,7 @@ std::u16string nameOrDefault(std::u16string_view appName) {
 
 }  // namespace
 
-std::u16string AppInstanceName() {
-  return kv::win32::programPath().stem().u16string();
-}
+std::u16string AppInstanceName() { return kv::win32::programPath().stem().u16string(); }
 
 BOOL IsAlreadyRunning(std::u16string_view appName) {
   const std::u16string name = nameOrDefault(appName);

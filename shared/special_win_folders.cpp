@@ -10,7 +10,7 @@ constexpr size_t kMaxText = 512;
 }  // namespace
 
 const std::u16string& SpecialWinFolders::GetSpecialFolder(int csidl) {
-  m_path.clear();
+  path_.clear();
   WCHAR buffer[MAX_PATH + 1] = {};
   HRESULT hr = SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer);
   if (hr < 0) {
@@ -23,8 +23,8 @@ const std::u16string& SpecialWinFolders::GetSpecialFolder(int csidl) {
     if (error.message.size() > kMaxText) error.message.resize(kMaxText);
     throw error;
   }
-  m_path = buffer;
-  while (m_path.size() > 3 && (m_path.back() == u'\\' || m_path.back() == u'/')) m_path.pop_back();
-  if (m_path.size() > kMaxText) m_path.resize(kMaxText);
-  return m_path;
+  path_ = buffer;
+  while (path_.size() > 3 && (path_.back() == u'\\' || path_.back() == u'/')) path_.pop_back();
+  if (path_.size() > kMaxText) path_.resize(kMaxText);
+  return path_;
 }

@@ -9,7 +9,7 @@
 #include "platform/win32/types.h"
 
 struct SpecialWinFoldersError {
-  DWORD code = 0;        // the system error number
+  DWORD code = 0;          // the system error number
   std::u16string message;  // its text, at most 512 characters
 };
 
@@ -22,5 +22,5 @@ class SpecialWinFolders {
   const std::u16string& GetSpecialFolder(int csidl);
 
  private:
-  std::u16string m_path;  // at most 512 characters
+  std::u16string path_;  // at most 512 characters
 };

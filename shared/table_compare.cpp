@@ -36,8 +36,8 @@ int CTableStore::SignedLength(const FieldSlot* record, int field) const {
 
 std::u16string_view CTableStore::FieldText(const FieldSlot* record, int field) const {
   int len = SignedLength(record, field);
-  if (len <= 0 || m_pool.empty()) return {};
-  return std::u16string_view(m_pool.data() + record[field].offset, static_cast<size_t>(len));
+  if (len <= 0 || pool_.empty()) return {};
+  return std::u16string_view(pool_.data() + record[field].offset, static_cast<size_t>(len));
 }
 
 int CTableStore::ComparePlainField(int field, const FieldSlot* a, const FieldSlot* b) const {
@@ -47,8 +47,8 @@ int CTableStore::ComparePlainField(int field, const FieldSlot* a, const FieldSlo
 }
 
 int CTableStore::CompareRecords(const FieldSlot* a, const FieldSlot* b) const {
-  if (m_order == TableOrder::Keyed) return CompareKeyedRecords(a, b);
-  for (int f = 0; f < m_fields; ++f) {
+  if (order_ == TableOrder::Keyed) return CompareKeyedRecords(a, b);
+  for (int f = 0; f < fields_; ++f) {
     int c = ComparePlainField(f, a, b);
     if (c != 0) return c;
   }
@@ -56,24 +56,24 @@ int CTableStore::CompareRecords(const FieldSlot* a, const FieldSlot* b) const {
 }
 
 int CTableStore::CompareField(int field, const FieldSlot* a, const FieldSlot* b) const {
-  return compareTexts(m_sortMode, FieldText(a, field), SignedLength(a, field), FieldText(b, field),
+  return compareTexts(sortMode, FieldText(a, field), SignedLength(a, field), FieldText(b, field),
                       SignedLength(b, field));
 }
 
 int CTableStore::CompareKeyField(int field, const CSearchKey& key, const FieldSlot* record) const {
   std::u16string_view k = key.Get(field);
-  return compareTexts(m_sortMode, k, static_cast<int>(k.size()), FieldText(record, field),
+  return compareTexts(sortMode, k, static_cast<int>(k.size()), FieldText(record, field),
                       SignedLength(record, field));
 }
 
 // Records whose key field is empty go last; the key field decides, then the
 // second and third key fields when they are set.
 int CTableStore::CompareKeyedRecords(const FieldSlot* a, const FieldSlot* b) const {
-  bool emptyA = SignedLength(a, m_keyField) == 0;
-  bool emptyB = SignedLength(b, m_keyField) == 0;
+  bool emptyA = SignedLength(a, keyField) == 0;
+  bool emptyB = SignedLength(b, keyField) == 0;
   if (emptyA != emptyB) return emptyA ? 1 : -1;
-  for (int field : {m_keyField, m_secondKeyField, m_thirdKeyField}) {
-    if (field < 0 || field >= m_fields) continue;
+  for (int field : {keyField, secondKeyField, thirdKeyField}) {
+    if (field < 0 || field >= fields_) continue;
     int c = CompareField(field, a, b);
     if (c != 0) return c;
   }
@@ -81,19 +81,19 @@ int CTableStore::CompareKeyedRecords(const FieldSlot* a, const FieldSlot* b) con
 }
 
 int CTableStore::CompareKey(const CSearchKey& key, const FieldSlot* record) const {
-  if (m_keyField < 0 || m_keyField >= m_fields) return 0;
-  if (m_order == TableOrder::Plain) {
+  if (keyField < 0 || keyField >= fields_) return 0;
+  if (order_ == TableOrder::Plain) {
     // Plain tables search their key field only: shorter text first.
-    std::u16string_view k = key.Get(m_keyField);
-    int lk = static_cast<int>(k.size()), lr = SignedLength(record, m_keyField);
+    std::u16string_view k = key.Get(keyField);
+    int lk = static_cast<int>(k.size()), lr = SignedLength(record, keyField);
     if (lk != lr) return lk < lr ? -1 : 1;
-    return compareUnits(k, FieldText(record, m_keyField), lk);
+    return compareUnits(k, FieldText(record, keyField), lk);
   }
-  bool emptyKey = key.Get(m_keyField).empty();
-  bool emptyRecord = SignedLength(record, m_keyField) == 0;
+  bool emptyKey = key.Get(keyField).empty();
+  bool emptyRecord = SignedLength(record, keyField) == 0;
   if (emptyKey != emptyRecord) return emptyKey ? 1 : -1;
-  for (int field : {m_keyField, m_secondKeyField, m_thirdKeyField}) {
-    if (field < 0 || field >= m_fields) continue;
+  for (int field : {keyField, secondKeyField, thirdKeyField}) {
+    if (field < 0 || field >= fields_) continue;
     int c = CompareKeyField(field, key, record);
     if (c != 0) return c;
   }

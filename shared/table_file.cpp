@@ -3,23 +3,34 @@
 // holds, so a truncated or corrupt file is refused instead of read out of
 // bounds. A save goes to a temporary file that replaces the old one only
 // when it was written completely.
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/base/atomic_file.h"
+#include "platform/base/diagnostics.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
 #include "shared/host_file.h"
 #include "shared/table_store.h"
 
 BOOL CTableStore::Load(LPCWSTR path) {
-  if (m_allocated) return TRUE;
+  if (allocated_) return TRUE;
   return LoadFile(path);
 }
 
 BOOL CTableStore::LoadFile(LPCWSTR path) {
-  std::vector<BYTE> image;
-  auto status = kv::shared::readHostFile(kv::shared::toHostPath(path ? path : u""), image);
-  if (status != kv::shared::ReadStatus::Ok) return FALSE;
-  return ParseImage(image);
+  std::string image;
+  const kv::win32::ReadError error = kv::win32::readWholeFile(
+      kv::shared::toHostPath(path ? path : u""), image, kMaxTableFileBytes);
+  if (error) {
+    // A file that cannot be opened gives 0 without a code; say why when it
+    // is there but is no file to read (a folder, a device) or too large.
+    if (error.code != ERROR_FILE_NOT_FOUND && error.code != ERROR_PATH_NOT_FOUND)
+      kv::diagnostic(
+          "shared", kv::win32::toUtf8(path ? path : u"") + ": " + error.reason +
+                        (error.code == ERROR_FILE_TOO_LARGE ? ", larger than any table file" : ""));
+    return FALSE;
+  }
+  return ParseImage(std::span(reinterpret_cast<const BYTE*>(image.data()), image.size()));
 }
 
 int CTableStore::CompareHeader(std::u16string_view read, std::u16string_view header, LONG length) {
@@ -31,72 +42,73 @@ int CTableStore::CompareHeader(std::u16string_view read, std::u16string_view hea
   return 0;
 }
 
-BOOL CTableStore::ParseImage(const std::vector<BYTE>& image) {
+BOOL CTableStore::ParseImage(std::span<const BYTE> image) {
   FreeStore();
   CTableReader file(image.data(), image.size());
   std::u16string_view header = GetHeader();
   const LONG headerLength = static_cast<LONG>(header.size());
 
   if (!BeforeHeader(file)) {
-    Fail(m_codes.refused);
+    Fail(codes_.refused);
     return FALSE;
   }
   std::u16string read(static_cast<size_t>(headerLength), u'\0');
   if (!file.ReadUnits(read.data(), read.size()) || CompareHeader(read, header, headerLength) != 0) {
-    Fail(m_codes.badHeader);
+    Fail(codes_.badHeader);
     return FALSE;
   }
   if (!BeforeCounts(file)) {
-    Fail(m_codes.refused);
+    Fail(codes_.refused);
     return FALSE;
   }
   LONG records = 0, poolUnits = 0;
   if (!file.ReadInt32(records) || !file.ReadInt32(poolUnits) || records < 0 || poolUnits < 0) {
-    Fail(m_codes.corrupt);
+    Fail(codes_.corrupt);
     return FALSE;
   }
   // The counts must fit in what is left of the file before anything is
   // allocated for them.
-  const ULONGLONG slotBytes = static_cast<ULONGLONG>(records) * static_cast<ULONGLONG>(m_fields) * 8;
+  const ULONGLONG slotBytes = static_cast<ULONGLONG>(records) * static_cast<ULONGLONG>(fields_) * 8;
   const ULONGLONG poolBytes = static_cast<ULONGLONG>(poolUnits) * 2;
   if (slotBytes + poolBytes > file.Remaining()) {
-    Fail(m_codes.corrupt);
+    Fail(codes_.corrupt);
     return FALSE;
   }
-  if (records > m_recordCapacity) m_recordCapacity = records;
-  if (poolUnits > m_poolCapacity) m_poolCapacity = poolUnits;
+  if (records > recordCapacity_) recordCapacity_ = records;
+  if (poolUnits > poolCapacity_) poolCapacity_ = poolUnits;
   if (!AllocStore()) return FALSE;
 
-  for (size_t i = 0; i < static_cast<size_t>(records) * m_fields; ++i) {
-    FieldSlot& slot = m_records[i];
+  for (size_t i = 0; i < static_cast<size_t>(records) * fields_; ++i) {
+    FieldSlot& slot = records_[i];
     file.ReadUInt16(slot.length);
     file.ReadUInt16(slot.reserved);
     file.ReadInt32(slot.offset);
   }
-  m_count = records;
-  m_poolUsed = poolUnits;
+  count_ = records;
+  poolUsed_ = poolUnits;
   if (!SlotsFitPool()) {
     FreeStore();
-    Fail(m_codes.corrupt);
+    Fail(codes_.corrupt);
     return FALSE;
   }
-  m_lastError = 0;
-  if (!ReadPool(file, m_pool.data(), poolUnits)) {
+  lastError_ = 0;
+  if (!ReadPool(file, pool_.data(), poolUnits)) {
     FreeStore();
-    if (m_lastError == 0) Fail(m_codes.corrupt);
+    if (lastError_ == 0) Fail(codes_.corrupt);
     return FALSE;
   }
   return TRUE;
 }
 
 bool CTableStore::SlotsFitPool() const {
-  for (LONG r = 0; r < m_count; ++r) {
+  for (LONG r = 0; r < count_; ++r) {
     const FieldSlot* rec = Record(r);
-    for (int f = 0; f < m_fields; ++f) {
+    for (int f = 0; f < fields_; ++f) {
       LONG offset = rec[f].offset;
-      if (offset < 0 || offset > m_poolUsed) return false;
+      if (offset < 0 || offset > poolUsed_) return false;
       if (SignedLength(rec, f) < 0) continue;  // the removed mark is not a length
-      if (static_cast<ULONGLONG>(offset) + rec[f].length > static_cast<ULONGLONG>(m_poolUsed)) return false;
+      if (static_cast<ULONGLONG>(offset) + rec[f].length > static_cast<ULONGLONG>(poolUsed_))
+        return false;
     }
   }
   return true;
@@ -104,7 +116,7 @@ bool CTableStore::SlotsFitPool() const {
 
 bool CTableStore::ReadPoolUnits(CTableReader& file, WCHAR* pool, LONG units) {
   if (!file.ReadUnits(pool, static_cast<size_t>(units))) {
-    Fail(m_codes.corrupt);
+    Fail(codes_.corrupt);
     return false;
   }
   const WCHAR mask = ScrambleMask();
@@ -143,14 +155,14 @@ BOOL CTableStore::Save(LPCWSTR path, BOOL sortFirst) {
   if (sortFirst) SortRecords();
   auto target = kv::shared::toHostPath(path ? path : u"");
   if (!path || !*path || !kv::shared::parentFolderExists(target)) {
-    Fail(m_codes.folderMissing);
+    Fail(codes_.folderMissing);
     return FALSE;
   }
-  kv::shared::AtomicFile out;
+  kv::AtomicFile out;
   if (!out.open(target)) {
-    std::fprintf(stderr, "File could not be opened %d (%s: %s)\n", out.error(), target.c_str(),
-                 std::strerror(out.error()));
-    Fail(m_codes.cannotCreate);
+    kv::diagnosticf("shared", "File could not be opened %d (%s)", out.error(),
+                    out.message().c_str());
+    Fail(codes_.cannotCreate);
     return FALSE;
   }
   CTableWriter file(out);
@@ -158,22 +170,23 @@ BOOL CTableStore::Save(LPCWSTR path, BOOL sortFirst) {
   BeforeWriteHeader(file);
   file.WriteUnits(header.data(), header.size());
   AfterWriteHeader(file);
-  file.WriteInt32(m_count);
-  file.WriteInt32(m_poolUsed);
-  for (LONG r = 0; r < m_count; ++r) {
+  file.WriteInt32(count_);
+  file.WriteInt32(poolUsed_);
+  for (LONG r = 0; r < count_; ++r) {
     const FieldSlot* rec = Record(r);
-    for (int f = 0; f < m_fields; ++f) {
+    for (int f = 0; f < fields_; ++f) {
       file.WriteUInt16(rec[f].length);
       file.WriteUInt16(rec[f].reserved);
       file.WriteInt32(rec[f].offset);
     }
   }
-  bool ok = WritePool(file, m_pool.empty() ? u"" : m_pool.data(), m_poolUsed) && !file.Failed();
-  if (!ok || !out.commit()) {
-    out.abort();
-    std::fprintf(stderr, "File could not be opened %d (%s: %s)\n", out.error(), target.c_str(),
-                 std::strerror(out.error()));
-    Fail(m_codes.cannotWrite);
+  const bool written =
+      WritePool(file, pool_.empty() ? u"" : pool_.data(), poolUsed_) && !file.Failed();
+  if (!written || !out.commit()) {
+    out.abandon();
+    kv::diagnosticf("shared", "File could not be opened %d (%s)", out.error(),
+                    out.error() ? out.message().c_str() : target.c_str());
+    Fail(codes_.cannotWrite);
     return FALSE;
   }
   return TRUE;

@@ -1,12 +1,13 @@
 // The in-memory operations of the table store: allocation, growth, appends,
 // removal, sorting, unique passes and searching.
+#include "shared/table_store.h"
+
 #include <algorithm>
 #include <new>
 #include <numeric>
 #include <string>
 
 #include "shared/table_keys.h"
-#include "shared/table_store.h"
 
 namespace {
 
@@ -14,12 +15,13 @@ constexpr LONG kMaxLong = 0x7FFFFFFF;
 
 }  // namespace
 
-CTableStore::CTableStore(int fields, TableOrder order) : m_fields(fields > 0 ? fields : 1), m_order(order) {}
+CTableStore::CTableStore(int fields, TableOrder order)
+    : fields_(fields > 0 ? fields : 1), order_(order) {}
 
 CTableStore::~CTableStore() = default;
 
 void CTableStore::Fail(LONG code) {
-  m_lastError = code;
+  lastError_ = code;
   OnError(code);
 }
 
@@ -32,106 +34,107 @@ WCHAR CTableStore::ScrambleMask() const {
 }
 
 void CTableStore::SetCapacities(LONG records, LONG poolUnits) {
-  m_recordCapacity = records > 0 ? records : 0;
-  m_poolCapacity = poolUnits > 0 ? poolUnits : 0;
+  recordCapacity_ = records > 0 ? records : 0;
+  poolCapacity_ = poolUnits > 0 ? poolUnits : 0;
 }
 
 const WCHAR* CTableStore::GetString(LONG offset) const {
-  if (m_pool.empty() || offset < 0 || offset > m_poolCapacity) return u"";
-  return m_pool.data() + offset;
+  if (pool_.empty() || offset < 0 || offset > poolCapacity_) return u"";
+  return pool_.data() + offset;
 }
 
 BOOL CTableStore::AllocStore() {
   FreeStore();
-  m_lastError = 0;
+  lastError_ = 0;
   try {
-    m_pool.assign(static_cast<size_t>(m_poolCapacity) + 1, 0);
-    m_records.assign(static_cast<size_t>(m_recordCapacity) * static_cast<size_t>(m_fields), FieldSlot{});
+    pool_.assign(static_cast<size_t>(poolCapacity_) + 1, 0);
+    records_.assign(static_cast<size_t>(recordCapacity_) * static_cast<size_t>(fields_),
+                    FieldSlot{});
   } catch (const std::bad_alloc&) {
     FreeStore();
-    Fail(m_codes.allocStore);
+    Fail(codes_.allocStore);
     return FALSE;
   } catch (const std::length_error&) {
     FreeStore();
-    Fail(m_codes.allocStore);
+    Fail(codes_.allocStore);
     return FALSE;
   }
-  m_allocated = true;
+  allocated_ = true;
   return TRUE;
 }
 
 void CTableStore::FreeStore() {
-  std::vector<WCHAR>().swap(m_pool);
-  std::vector<FieldSlot>().swap(m_records);
-  m_count = 0;
-  m_poolUsed = 0;
-  m_allocated = false;
+  std::vector<WCHAR>().swap(pool_);
+  std::vector<FieldSlot>().swap(records_);
+  count_ = 0;
+  poolUsed_ = 0;
+  allocated_ = false;
 }
 
 BOOL CTableStore::EnsureRoom() {
-  if (!m_allocated || m_count == 0) {
+  if (!allocated_ || count_ == 0) {
     if (!AllocStore()) return FALSE;
   }
-  if (m_count >= m_recordCapacity && !GrowRecords(kRecordGrowth)) {
-    Fail(m_codes.growRecords);
+  if (count_ >= recordCapacity_ && !GrowRecords(kRecordGrowth)) {
+    Fail(codes_.growRecords);
     return FALSE;
   }
   return TRUE;
 }
 
 BOOL CTableStore::GrowRecords(LONG n) {
-  if (n <= 0 || m_recordCapacity > kMaxLong - n) return FALSE;
-  LONG grown = m_recordCapacity + n;
+  if (n <= 0 || recordCapacity_ > kMaxLong - n) return FALSE;
+  LONG grown = recordCapacity_ + n;
   try {
-    m_records.resize(static_cast<size_t>(grown) * static_cast<size_t>(m_fields), FieldSlot{});
+    records_.resize(static_cast<size_t>(grown) * static_cast<size_t>(fields_), FieldSlot{});
   } catch (const std::exception&) {
     return FALSE;
   }
-  m_recordCapacity = grown;
+  recordCapacity_ = grown;
   return TRUE;
 }
 
 BOOL CTableStore::RebuildPool(BOOL force) {
-  if (!force && !m_modified) return TRUE;
+  if (!force && !modified) return TRUE;
   // Records may share texts (a file may point several slots at one text), so
   // the compact copy can need more room than the old pool used.
   ULONGLONG needed = 0;
-  for (LONG r = 0; r < m_count; ++r) {
+  for (LONG r = 0; r < count_; ++r) {
     const FieldSlot* rec = Record(r);
-    for (int f = 0; f < m_fields; ++f) {
+    for (int f = 0; f < fields_; ++f) {
       int len = SignedLength(rec, f);
       if (len >= 0) needed += static_cast<ULONGLONG>(len) + 1;
     }
   }
   if (needed > static_cast<ULONGLONG>(kMaxLong)) {
-    Fail(m_codes.allocStore);
+    Fail(codes_.allocStore);
     return FALSE;
   }
-  LONG capacity = std::max(m_poolCapacity, static_cast<LONG>(needed));
+  LONG capacity = std::max(poolCapacity_, static_cast<LONG>(needed));
   std::vector<WCHAR> pool;
   try {
     pool.assign(static_cast<size_t>(capacity) + 1, 0);
   } catch (const std::exception&) {
-    Fail(m_codes.allocStore);
+    Fail(codes_.allocStore);
     return FALSE;
   }
   LONG used = 0;
-  for (LONG r = 0; r < m_count; ++r) {
-    FieldSlot* rec = &m_records[static_cast<size_t>(r) * m_fields];
-    for (int f = 0; f < m_fields; ++f) {
+  for (LONG r = 0; r < count_; ++r) {
+    FieldSlot* rec = &records_[static_cast<size_t>(r) * fields_];
+    for (int f = 0; f < fields_; ++f) {
       int len = SignedLength(rec, f);
       if (len < 0) {
         rec[f].offset = used;  // a removed mark keeps no text
         continue;
       }
-      std::copy_n(m_pool.begin() + rec[f].offset, len, pool.begin() + used);
+      std::copy_n(pool_.begin() + rec[f].offset, len, pool.begin() + used);
       rec[f].offset = used;
       used += len + 1;  // the zero unit is already there
     }
   }
-  m_pool.swap(pool);
-  m_poolCapacity = capacity;
-  m_poolUsed = used;
+  pool_.swap(pool);
+  poolCapacity_ = capacity;
+  poolUsed_ = used;
   return TRUE;
 }
 
@@ -140,10 +143,10 @@ BOOL CTableStore::Append(std::span<const std::u16string_view> texts) {
   // Every text takes its length plus one zero unit: room is counted for all
   // N of them, so tables of many short fields never overrun the pool.
   ULONGLONG needed = 0;
-  for (int f = 0; f < m_fields; ++f) {
+  for (int f = 0; f < fields_; ++f) {
     size_t len = static_cast<size_t>(f) < texts.size() ? texts[static_cast<size_t>(f)].size() : 0;
     if (len >= kRemovedLength) {
-      Fail(m_codes.textTooLong);
+      Fail(codes_.textTooLong);
       return FALSE;
     }
     needed += len + 1;
@@ -152,90 +155,94 @@ BOOL CTableStore::Append(std::span<const std::u16string_view> texts) {
   // copies of them while the pool moves.
   std::vector<std::u16string> copies;
   std::vector<std::u16string_view> moved;
-  if (m_poolUsed + needed > static_cast<ULONGLONG>(m_poolCapacity)) {
+  if (poolUsed_ + needed > static_cast<ULONGLONG>(poolCapacity_)) {
     try {
-      for (size_t f = 0; f < texts.size() && f < static_cast<size_t>(m_fields); ++f) copies.emplace_back(texts[f]);
+      for (size_t f = 0; f < texts.size() && f < static_cast<size_t>(fields_); ++f)
+        copies.emplace_back(texts[f]);
       moved.assign(copies.begin(), copies.end());
     } catch (const std::exception&) {
-      Fail(m_codes.growPool);
+      Fail(codes_.growPool);
       return FALSE;
     }
     texts = moved;
-    LONG oldCapacity = m_poolCapacity;
-    ULONGLONG capacity = static_cast<ULONGLONG>(m_poolCapacity);
-    while (m_poolUsed + needed > capacity) capacity += kPoolGrowth;
+    LONG oldCapacity = poolCapacity_;
+    ULONGLONG capacity = static_cast<ULONGLONG>(poolCapacity_);
+    while (poolUsed_ + needed > capacity) capacity += kPoolGrowth;
     bool grown = false;
     if (capacity <= static_cast<ULONGLONG>(kMaxLong)) {
-      m_poolCapacity = static_cast<LONG>(capacity);
+      poolCapacity_ = static_cast<LONG>(capacity);
       grown = RebuildPool(TRUE);
     }
     if (!grown) {
-      m_poolCapacity = oldCapacity;
-      Fail(m_codes.growPool);
+      poolCapacity_ = oldCapacity;
+      Fail(codes_.growPool);
       return FALSE;
     }
   }
-  FieldSlot* rec = &m_records[static_cast<size_t>(m_count) * m_fields];
-  for (int f = 0; f < m_fields; ++f) {
-    std::u16string_view text = static_cast<size_t>(f) < texts.size() ? texts[static_cast<size_t>(f)] : u"";
-    std::copy(text.begin(), text.end(), m_pool.begin() + m_poolUsed);
-    m_pool[static_cast<size_t>(m_poolUsed) + text.size()] = 0;
-    rec[f] = FieldSlot{static_cast<WORD>(text.size()), 0, m_poolUsed};
-    m_poolUsed += static_cast<LONG>(text.size()) + 1;
+  FieldSlot* rec = &records_[static_cast<size_t>(count_) * fields_];
+  for (int f = 0; f < fields_; ++f) {
+    std::u16string_view text =
+        static_cast<size_t>(f) < texts.size() ? texts[static_cast<size_t>(f)] : u"";
+    std::copy(text.begin(), text.end(), pool_.begin() + poolUsed_);
+    pool_[static_cast<size_t>(poolUsed_) + text.size()] = 0;
+    rec[f] = FieldSlot{static_cast<WORD>(text.size()), 0, poolUsed_};
+    poolUsed_ += static_cast<LONG>(text.size()) + 1;
   }
-  ++m_count;
+  ++count_;
   return TRUE;
 }
 
 BOOL CTableStore::Update(LONG index, std::span<const std::u16string_view> texts, BOOL purge) {
   if (index < 0) return FALSE;
   if (!Append(texts)) return FALSE;
-  if (index < m_count) {
-    m_records[static_cast<size_t>(index) * m_fields + UniqueField()].length = kRemovedLength;
+  if (index < count_) {
+    records_[static_cast<size_t>(index) * fields_ + UniqueField()].length = kRemovedLength;
     if (purge) {
       SortAndUnique();
     } else {
       Sort();
     }
-    m_modified = true;
+    modified = true;
   }
   return TRUE;
 }
 
 void CTableStore::Remove(LONG index) {
-  if (index < 0 || index >= m_count) return;
-  m_records[static_cast<size_t>(index) * m_fields + UniqueField()].length = kRemovedLength;
-  m_modified = true;
+  if (index < 0 || index >= count_) return;
+  records_[static_cast<size_t>(index) * fields_ + UniqueField()].length = kRemovedLength;
+  modified = true;
   Sort();
 }
 
 void CTableStore::RemoveAndPurge(LONG index) {
-  if (index < 0 || index >= m_count) return;
-  m_records[static_cast<size_t>(index) * m_fields + UniqueField()].length = kRemovedLength;
-  m_modified = true;
+  if (index < 0 || index >= count_) return;
+  records_[static_cast<size_t>(index) * fields_ + UniqueField()].length = kRemovedLength;
+  modified = true;
   SortAndUnique();
 }
 
 void CTableStore::ClearRecord(LONG index) {
-  if (index < 0 || index >= m_count) return;
-  FieldSlot* rec = &m_records[static_cast<size_t>(index) * m_fields];
-  for (int f = 0; f < m_fields; ++f) rec[f] = FieldSlot{};
+  if (index < 0 || index >= count_) return;
+  FieldSlot* rec = &records_[static_cast<size_t>(index) * fields_];
+  for (int f = 0; f < fields_; ++f) rec[f] = FieldSlot{};
 }
 
 bool CTableStore::SortRecords() {
-  if (m_count < 2) return true;
+  if (count_ < 2) return true;
   try {
-    std::vector<LONG> order(static_cast<size_t>(m_count));
+    std::vector<LONG> order(static_cast<size_t>(count_));
     std::iota(order.begin(), order.end(), 0);
     // A merge sort: it never reads outside the array, whatever a derived
     // class's comparison answers.
     std::stable_sort(order.begin(), order.end(),
                      [this](LONG a, LONG b) { return CompareRecords(Record(a), Record(b)) < 0; });
-    std::vector<FieldSlot> sorted(static_cast<size_t>(m_count) * m_fields);
-    for (LONG i = 0; i < m_count; ++i) std::copy_n(Record(order[static_cast<size_t>(i)]), m_fields, &sorted[static_cast<size_t>(i) * m_fields]);
-    std::copy(sorted.begin(), sorted.end(), m_records.begin());
+    std::vector<FieldSlot> sorted(static_cast<size_t>(count_) * fields_);
+    for (LONG i = 0; i < count_; ++i)
+      std::copy_n(Record(order[static_cast<size_t>(i)]), fields_,
+                  &sorted[static_cast<size_t>(i) * fields_]);
+    std::copy(sorted.begin(), sorted.end(), records_.begin());
   } catch (const std::exception&) {
-    Fail(m_codes.uniqueArray);
+    Fail(codes_.uniqueArray);
     return false;
   }
   return true;
@@ -247,35 +254,35 @@ void CTableStore::Sort() {
 }
 
 void CTableStore::SortAndUnique() {
-  if (m_count == 0) return;
+  if (count_ == 0) return;
   Sort();
   std::vector<FieldSlot> kept;
   try {
-    kept.assign(static_cast<size_t>(m_recordCapacity) * m_fields, FieldSlot{});
+    kept.assign(static_cast<size_t>(recordCapacity_) * fields_, FieldSlot{});
   } catch (const std::exception&) {
-    Fail(m_codes.uniqueArray);
+    Fail(codes_.uniqueArray);
     return;
   }
   LONG count = 0;
   const FieldSlot* last = nullptr;
-  for (LONG r = 0; r < m_count; ++r) {
+  for (LONG r = 0; r < count_; ++r) {
     const FieldSlot* rec = Record(r);
     if (SignedLength(rec, UniqueField()) < 0) continue;  // removed
     if (last && CompareRecords(last, rec) == 0) continue;
-    FieldSlot* dst = &kept[static_cast<size_t>(count) * m_fields];
-    std::copy_n(rec, m_fields, dst);
+    FieldSlot* dst = &kept[static_cast<size_t>(count) * fields_];
+    std::copy_n(rec, fields_, dst);
     last = dst;
     ++count;
   }
-  m_records.swap(kept);
-  m_count = count;
+  records_.swap(kept);
+  count_ = count;
   SortRecords();
   OnSort(1);
 }
 
 LONG CTableStore::Find(const CSearchKey& key) const {
   LONG lo = SearchStart();
-  LONG hi = m_count - 1;
+  LONG hi = count_ - 1;
   if (lo < 0) lo = 0;
   while (lo <= hi) {
     LONG mid = lo + (hi - lo) / 2;
@@ -289,7 +296,7 @@ LONG CTableStore::Find(const CSearchKey& key) const {
       // A removed record still sorts among its equals: look at its neighbours.
       for (LONG i = mid - 1; i >= SearchStart() && CompareKey(key, Record(i)) == 0; --i)
         if (!IsRemoved(i)) return i;
-      for (LONG i = mid + 1; i < m_count && CompareKey(key, Record(i)) == 0; ++i)
+      for (LONG i = mid + 1; i < count_ && CompareKey(key, Record(i)) == 0; ++i)
         if (!IsRemoved(i)) return i;
       return -1;
     }
@@ -298,24 +305,24 @@ LONG CTableStore::Find(const CSearchKey& key) const {
 }
 
 LONG CTableStore::Find(std::u16string_view text) const {
-  CSearchKey key(m_fields);
-  key.Set(m_keyField, text);
+  CSearchKey key(fields_);
+  key.Set(keyField, text);
   return Find(key);
 }
 
 bool CTableStore::IsRemoved(LONG record) const {
-  if (record < 0 || record >= m_count) return false;
+  if (record < 0 || record >= count_) return false;
   return Record(record)[UniqueField()].length == kRemovedLength;
 }
 
 LONG CTableStore::GetFieldLength(LONG record, int field) const {
-  if (record < 0 || record >= m_count || field < 0 || field >= m_fields) return 0;
+  if (record < 0 || record >= count_ || field < 0 || field >= fields_) return 0;
   int len = SignedLength(Record(record), field);
   return len < 0 ? 0 : len;
 }
 
 std::u16string_view CTableStore::GetField(LONG record, int field) const {
-  if (record < 0 || record >= m_count || field < 0 || field >= m_fields) return {};
+  if (record < 0 || record >= count_ || field < 0 || field >= fields_) return {};
   return FieldText(Record(record), field);
 }
 
@@ -326,7 +333,7 @@ void CTableStore::GetDescriptor(std::u16string& out) const {
   out += GetHeader();
   out += u"</p:TableID>\n";
   out += u"  <p:FiedlTotal>";
-  std::string digits = std::to_string(m_fields);
+  std::string digits = std::to_string(fields_);
   out.append(digits.begin(), digits.end());
   out += u"</p:FiedlTotal>\n";
   out += u"</p:TableInfo>";

@@ -31,18 +31,24 @@ constexpr LONG kDefaultRecordCapacity = 20000;
 constexpr LONG kDefaultPoolCapacity = 650000;
 constexpr LONG kRecordGrowth = 10000;
 constexpr LONG kPoolGrowth = 200000;
+// The largest table file read. The counts in a file are checked against its
+// size (records and pool must fit in what follows them), so memory follows
+// the file size; the file size itself is bounded here. The format would
+// allow 32-bit counts (gigabytes); the suite's tables are a few megabytes, so
+// 256 MiB leaves ample room and still refuses a runaway file.
+constexpr size_t kMaxTableFileBytes = 256u << 20;
 
 // The codes a table reports. The builds of the suite differ only in some
 // numbers (the speech wrapper's tables use ForWrapper()).
 struct TableErrorCodes {
-  LONG allocStore = -1;     // pool or record array cannot be allocated
-  LONG uniqueArray = -2;    // no memory for the array of a unique pass or a sort
-  LONG textTooLong = -3;    // a field text does not fit the 16-bit length
-  LONG growRecords = -4;    // the record array cannot grow
-  LONG growPool = -5;       // the pool cannot grow
-  LONG badHeader = -6;      // header short or different
-  LONG refused = -7;        // BeforeHeader or BeforeCounts said no
-  LONG corrupt = -8;        // counts, slots or extras do not fit the file
+  LONG allocStore = -1;   // pool or record array cannot be allocated
+  LONG uniqueArray = -2;  // no memory for the array of a unique pass or a sort
+  LONG textTooLong = -3;  // a field text does not fit the 16-bit length
+  LONG growRecords = -4;  // the record array cannot grow
+  LONG growPool = -5;     // the pool cannot grow
+  LONG badHeader = -6;    // header short or different
+  LONG refused = -7;      // BeforeHeader or BeforeCounts said no
+  LONG corrupt = -8;      // counts, slots or extras do not fit the file
   LONG folderMissing = -1052;
   LONG cannotCreate = -1015;  // the file (its temporary) cannot be created
   LONG cannotWrite = -1017;   // writing or replacing the file failed
@@ -68,17 +74,19 @@ enum class TableOrder { Plain, Keyed };
 // texts alive while the key is used).
 class CSearchKey {
  public:
-  explicit CSearchKey(int fields) : m_texts(static_cast<size_t>(fields > 0 ? fields : 0)) {}
+  explicit CSearchKey(int fields) : texts_(static_cast<size_t>(fields > 0 ? fields : 0)) {}
   void Set(int field, std::u16string_view text) {
-    if (field >= 0 && static_cast<size_t>(field) < m_texts.size()) m_texts[static_cast<size_t>(field)] = text;
+    if (field >= 0 && static_cast<size_t>(field) < texts_.size())
+      texts_[static_cast<size_t>(field)] = text;
   }
   std::u16string_view Get(int field) const {
-    return field >= 0 && static_cast<size_t>(field) < m_texts.size() ? m_texts[static_cast<size_t>(field)]
-                                                                      : std::u16string_view();
+    return field >= 0 && static_cast<size_t>(field) < texts_.size()
+               ? texts_[static_cast<size_t>(field)]
+               : std::u16string_view();
   }
 
  private:
-  std::vector<std::u16string_view> m_texts;
+  std::vector<std::u16string_view> texts_;
 };
 
 class CTableStore {
@@ -93,7 +101,7 @@ class CTableStore {
   // pool. Zero-terminated within the pool.
   virtual const WCHAR* GetString(LONG offset) const;
   virtual LONG SearchStart() const { return 0; }
-  virtual LONG GetCount() const { return m_count; }
+  virtual LONG GetCount() const { return count_; }
   virtual void WriteDescriptor(CStringBuffer& out) const;
   virtual int CompareRecords(const FieldSlot* a, const FieldSlot* b) const;
   virtual int Compare(const FieldSlot* a, const FieldSlot* b) const { return CompareRecords(a, b); }
@@ -119,9 +127,10 @@ class CTableStore {
   // 0 when the header read matches the class header.
   virtual int CompareHeader(std::u16string_view read, std::u16string_view header, LONG length);
   // Reads a whole table from a file image.
-  virtual BOOL ParseImage(const std::vector<BYTE>& image);
+  virtual BOOL ParseImage(std::span<const BYTE> image);
   // Reads the file into memory, then ParseImage; 0 without a code when the
-  // file cannot be opened.
+  // file cannot be opened, is not a regular file or is larger than
+  // kMaxTableFileBytes.
   virtual BOOL LoadFile(LPCWSTR path);
   virtual BOOL BeforeHeader(CTableReader& /*file*/) { return TRUE; }
   virtual BOOL BeforeCounts(CTableReader& /*file*/) { return TRUE; }
@@ -157,31 +166,33 @@ class CTableStore {
   void ClearRecord(LONG index);
 
   // ---- Access.
-  int GetFieldCount() const { return m_fields; }
+  int GetFieldCount() const { return fields_; }
   // 0 (and the empty text) for a record index out of range or a removed
   // record's marked field.
   LONG GetFieldLength(LONG record, int field) const;
   std::u16string_view GetField(LONG record, int field) const;
   bool IsRemoved(LONG record) const;
-  const FieldSlot* Record(LONG index) const { return &m_records[static_cast<size_t>(index) * m_fields]; }
-  bool IsAllocated() const { return m_allocated; }
-  LONG GetPoolUsed() const { return m_poolUsed; }
-  LONG GetPoolCapacity() const { return m_poolCapacity; }
-  LONG GetRecordCapacity() const { return m_recordCapacity; }
-  const WCHAR* GetPool() const { return m_pool.data(); }
-  LONG GetLastError() const { return m_lastError; }
+  const FieldSlot* Record(LONG index) const {
+    return &records_[static_cast<size_t>(index) * fields_];
+  }
+  bool IsAllocated() const { return allocated_; }
+  LONG GetPoolUsed() const { return poolUsed_; }
+  LONG GetPoolCapacity() const { return poolCapacity_; }
+  LONG GetRecordCapacity() const { return recordCapacity_; }
+  const WCHAR* GetPool() const { return pool_.data(); }
+  LONG GetLastError() const { return lastError_; }
   void SetCapacities(LONG records, LONG poolUnits);
-  void SetErrorCodes(const TableErrorCodes& codes) { m_codes = codes; }
-  const TableErrorCodes& ErrorCodes() const { return m_codes; }
+  void SetErrorCodes(const TableErrorCodes& codes) { codes_ = codes; }
+  const TableErrorCodes& ErrorCodes() const { return codes_; }
   // The 16-bit value every pool unit is exclusive-or'ed with on disk: all
   // characters of the scramble key combined.
   WCHAR ScrambleMask() const;
 
-  int m_sortMode = 0;  // 0 plain, 1 shorter texts first, 2 longer texts first
-  bool m_modified = false;
-  int m_keyField = 0;
-  int m_secondKeyField = -1;
-  int m_thirdKeyField = -1;
+  int sortMode = 0;  // 0 plain, 1 shorter texts first, 2 longer texts first
+  bool modified = false;
+  int keyField = 0;
+  int secondKeyField = -1;
+  int thirdKeyField = -1;
 
  protected:
   // Stores a code and tells OnError.
@@ -200,17 +211,17 @@ class CTableStore {
   bool ReadPoolUnits(CTableReader& file, WCHAR* pool, LONG units);
   bool WritePoolUnits(CTableWriter& file, const WCHAR* pool, LONG units);
 
-  const int m_fields;
-  const TableOrder m_order;
-  LONG m_lastError = 0;
-  std::vector<WCHAR> m_pool;  // capacity + 1 units: the last is always 0
-  LONG m_poolUsed = 0;
-  LONG m_poolCapacity = kDefaultPoolCapacity;
-  std::vector<FieldSlot> m_records;  // capacity x N slots
-  LONG m_count = 0;
-  LONG m_recordCapacity = kDefaultRecordCapacity;
-  bool m_allocated = false;
-  TableErrorCodes m_codes;
+  const int fields_;
+  const TableOrder order_;
+  LONG lastError_ = 0;
+  std::vector<WCHAR> pool_;  // capacity + 1 units: the last is always 0
+  LONG poolUsed_ = 0;
+  LONG poolCapacity_ = kDefaultPoolCapacity;
+  std::vector<FieldSlot> records_;  // capacity x N slots
+  LONG count_ = 0;
+  LONG recordCapacity_ = kDefaultRecordCapacity;
+  bool allocated_ = false;
+  TableErrorCodes codes_;
 };
 
 // A table class with N fields per record.

@@ -2,14 +2,16 @@
 // mark: CTextFile (8-bit, read in the ANSI code page, written in code page
 // 950, no mark), CUnicodeTextFile (UTF-16LE, FF FE) and CUtf8TextFile
 // (UTF-8, EF BB BF). Open() on a CTextFile picks and owns the reader for a
-// file; ReadAll() fills the reader's text. Writes go to a temporary file that
-// replaces the target when the file is closed.
+// file; ReadAll() fills the reader's text. Only regular files are read, and
+// none longer than the suite's texts (1,048,500 characters). Writes go to a
+// temporary file that replaces the target when the file is closed.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/atomic_file.h"
 #include "platform/win32/types.h"
 #include "shared/error_code.h"
 #include "shared/host_file.h"
@@ -57,31 +59,38 @@ class CTextFile : public CLineParser {
 
   // Chooses the reader by the file's first bytes; the reader's code.
   LONG Open(LPCWSTR path);
-  CTextFile* GetReader() { return m_ownedReader ? m_ownedReader.get() : this; }
-  void ResetReader() { m_ownedReader.reset(); }
+  CTextFile* GetReader() { return ownedReader_ ? ownedReader_.get() : this; }
+  void ResetReader() { ownedReader_.reset(); }
 
-  // The raw bytes of a file (count -1: all of it) followed by two zero bytes;
-  // GetLength() is the number of bytes read. Empty with the code set when the
-  // file cannot be read.
+  // The raw bytes of a file (count -1: all of it, else at most count bytes)
+  // followed by two zero bytes; GetLength() is the number of bytes read.
+  // Empty with the code set when the file cannot be read: KV_ERR_FILE_NOT_EXIST
+  // for a missing file or one that is not a regular file, KV_ERR_OUT_OF_MEMORY
+  // for a file larger than a text can be, KV_ERR_CANT_OPEN for a read error.
   std::vector<BYTE> ReadWholeFile(LPCWSTR path, LONG count);
 
-  const std::u16string& GetText() const { return m_text; }
-  std::u16string& GetText() { return m_text; }
-  DWORD GetLength() const { return m_length; }
-  LONG GetCode() const { return m_error.GetCode(); }
-  CErrorCode& Error() { return m_error; }
+  const std::u16string& GetText() const { return text_; }
+  std::u16string& GetText() { return text_; }
+  DWORD GetLength() const { return length_; }
+  LONG GetCode() const { return error_.GetCode(); }
+  CErrorCode& Error() { return error_; }
 
  protected:
   // Starts the temporary file and writes `mark`; the code on failure.
   LONG CreateWithMark(LPCWSTR path, const BYTE* mark, size_t markSize, LONG failCode);
   LONG WriteRaw(const void* data, size_t size);
+  // The whole file (a regular file, at most what a text of the suite can
+  // take), else false with the code set and the reason told.
+  bool ReadFileBytes(LPCWSTR path, std::string& bytes);
+  // Keeps a decoded text; a text longer than the suite handles is refused.
+  LONG TakeText(std::u16string text, LPCWSTR path);
   static size_t Clip(size_t length, LONG n);
 
-  std::u16string m_text;
-  CErrorCode m_error;
-  std::unique_ptr<kv::shared::AtomicFile> m_file;
-  DWORD m_length = 0;
-  std::unique_ptr<CTextFile> m_ownedReader;
+  std::u16string text_;
+  CErrorCode error_;
+  std::unique_ptr<kv::AtomicFile> file_;
+  DWORD length_ = 0;
+  std::unique_ptr<CTextFile> ownedReader_;
 };
 
 class CUnicodeTextFile : public CTextFile {

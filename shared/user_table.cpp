@@ -19,11 +19,11 @@ const std::u16string& CUserTable::PronunciationChars() {
 }
 
 BOOL CUserTable::AddRecord(std::u16string_view word, std::u16string_view pronunciation) {
-  return m_table.Append({word, pronunciation});
+  return table_.Append({word, pronunciation});
 }
 
 std::u16string CUserTable::GetField(LONG record, int field) const {
-  return std::u16string(m_table.GetField(record, field));
+  return std::u16string(table_.GetField(record, field));
 }
 
 int CUserTable::ParseDicLine(WCHAR* line) {
@@ -58,19 +58,19 @@ BOOL CUserTable::ReadDicText(LPCWSTR path) {
   CTextFile* reader = file.GetReader();
   if (reader->ReadAll(path) != 0) return FALSE;
   SplitLines(reader->GetText().data());
-  if (m_table.GetCount() > 0) m_table.SortAndUnique();
+  if (table_.GetCount() > 0) table_.SortAndUnique();
   return TRUE;
 }
 
 LONG CUserTable::WriteDicText(LPCWSTR path) {
-  if (m_table.GetCount() > 0) m_table.SortAndUnique();
+  if (table_.GetCount() > 0) table_.SortAndUnique();
   CUnicodeTextFile file;
   LONG code = file.Create(path);
   if (code != 0) return code;
-  for (LONG r = 0; r < m_table.GetCount(); ++r) {
-    std::u16string line(m_table.GetField(r, 0));
+  for (LONG r = 0; r < table_.GetCount(); ++r) {
+    std::u16string line(table_.GetField(r, 0));
     line += u' ';
-    line += m_table.GetField(r, 1);
+    line += table_.GetField(r, 1);
     file.WriteLine(line);
   }
   code = file.Close();

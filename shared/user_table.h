@@ -12,7 +12,7 @@
 // The two-field table of the word list, keyed on the word.
 class CUserWordTable : public CTableFile<2> {
  public:
-  CUserWordTable() : CTableFile<2>(TableOrder::Keyed) { m_sortMode = 2; }
+  CUserWordTable() : CTableFile<2>(TableOrder::Keyed) { sortMode = 2; }
   std::u16string_view GetHeader() const override { return u"KV-R-USER"; }
 };
 
@@ -29,7 +29,7 @@ class CUserTable : public CLineParser {
   BOOL AddRecord(std::u16string_view word, std::u16string_view pronunciation);
   // The field's text; the empty text for a record index out of range.
   std::u16string GetField(LONG record, int field) const;
-  LONG GetCount() const { return m_table.GetCount(); }
+  LONG GetCount() const { return table_.GetCount(); }
 
   // Adds the entries of a .dic file (UTF-16, UTF-8 or 8-bit text), then keeps
   // one record per word. 0 and the table unchanged when the file cannot be
@@ -43,9 +43,9 @@ class CUserTable : public CLineParser {
   // Always 1 (go on with the next line).
   int ParseDicLine(WCHAR* line);
 
-  CUserWordTable& Table() { return m_table; }
-  const CUserWordTable& Table() const { return m_table; }
+  CUserWordTable& Table() { return table_; }
+  const CUserWordTable& Table() const { return table_; }
 
  private:
-  CUserWordTable m_table;
+  CUserWordTable table_;
 };

@@ -8,64 +8,67 @@
 #include "platform/win32/error.h"
 
 BOOL CWideMultiConv::FromWide(const WCHAR* text, LONG length, UINT codePage) {
-  m_error.m_code = 0;
-  m_length = 0;
-  m_multi.reset();
+  error_.SetCode(0);
+  length_ = 0;
+  multi_.reset();
   if (!text) text = u"";
   if (length < 0) length = static_cast<LONG>(std::char_traits<char16_t>::length(text));
-  int size = length == 0 ? 0 : WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
+  int size = length == 0
+                 ? 0
+                 : WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
   if (length != 0 && size <= 0) {
-    m_error.Fail(static_cast<LONG>(GetLastError()));
+    error_.Fail(static_cast<LONG>(GetLastError()));
     return FALSE;
   }
-  m_length = size;
-  m_multi.reset(new (std::nothrow) char[static_cast<size_t>(size) + 10]());
-  if (!m_multi) {
-    m_length = 0;
-    m_error.Fail(KV_ERR_OUT_OF_MEMORY);
+  length_ = size;
+  multi_.reset(new (std::nothrow) char[static_cast<size_t>(size) + 10]());
+  if (!multi_) {
+    length_ = 0;
+    error_.Fail(KV_ERR_OUT_OF_MEMORY);
     return FALSE;
   }
   if (size == 0) return TRUE;
-  int written = WideCharToMultiByte(codePage, 0, text, length, m_multi.get(), size, nullptr, nullptr);
+  int written =
+      WideCharToMultiByte(codePage, 0, text, length, multi_.get(), size, nullptr, nullptr);
   if (written <= 0) {
-    m_length = 0;
-    m_multi[0] = 0;
-    m_error.Fail(static_cast<LONG>(GetLastError()));
+    length_ = 0;
+    multi_[0] = 0;
+    error_.Fail(static_cast<LONG>(GetLastError()));
     return FALSE;
   }
-  m_length = written;
-  m_multi[written] = 0;
+  length_ = written;
+  multi_[written] = 0;
   return TRUE;
 }
 
 BOOL CWideMultiConv::FromMultiByte(const char* bytes, LONG length, UINT codePage) {
-  m_error.m_code = 0;
-  m_length = 0;
-  m_wide.reset();
+  error_.SetCode(0);
+  length_ = 0;
+  wide_.reset();
   if (!bytes) bytes = "";
   if (length < 0) length = static_cast<LONG>(std::strlen(bytes));
   int size = length == 0 ? 0 : MultiByteToWideChar(codePage, 0, bytes, length, nullptr, 0);
   if (length != 0 && size <= 0) {
-    m_error.Fail(static_cast<LONG>(GetLastError()));
+    error_.Fail(static_cast<LONG>(GetLastError()));
     return FALSE;
   }
-  m_length = size;
+  length_ = size;
   // 2 x size + 20 bytes, as wide characters.
-  m_wide.reset(new (std::nothrow) WCHAR[static_cast<size_t>(size) + 10]());
-  if (!m_wide) {
-    m_length = 0;
-    m_error.Fail(KV_ERR_OUT_OF_MEMORY);
+  wide_.reset(new (std::nothrow) WCHAR[static_cast<size_t>(size) + 10]());
+  if (!wide_) {
+    length_ = 0;
+    error_.Fail(KV_ERR_OUT_OF_MEMORY);
     return FALSE;
   }
   if (size == 0) return TRUE;
-  int written = MultiByteToWideChar(codePage, 0, bytes, length, m_wide.get(), size);
+  int written = MultiByteToWideChar(codePage, 0, bytes, length, wide_.get(), size);
   if (written <= 0) {
-    m_length = 0;
-    m_wide[0] = 0;
-    m_error.Fail(static_cast<LONG>(GetLastError()));
+    length_ = 0;
+    wide_[0] = 0;
+    error_.Fail(static_cast<LONG>(GetLastError()));
     return FALSE;
   }
-  m_length = written;
-  m_wide[written] = 0;
+  length_ = written;
+  wide_[written] = 0;
   return TRUE;
 }

@@ -13,8 +13,12 @@ class CWideMultiConv {
  public:
   CWideMultiConv() = default;
   // length -1: up to the terminating zero.
-  CWideMultiConv(const WCHAR* text, LONG length, UINT codePage) { FromWide(text, length, codePage); }
-  CWideMultiConv(const char* bytes, LONG length, UINT codePage) { FromMultiByte(bytes, length, codePage); }
+  CWideMultiConv(const WCHAR* text, LONG length, UINT codePage) {
+    FromWide(text, length, codePage);
+  }
+  CWideMultiConv(const char* bytes, LONG length, UINT codePage) {
+    FromMultiByte(bytes, length, codePage);
+  }
   virtual ~CWideMultiConv() = default;
   CWideMultiConv(const CWideMultiConv&) = delete;
   CWideMultiConv& operator=(const CWideMultiConv&) = delete;
@@ -25,15 +29,15 @@ class CWideMultiConv {
   virtual BOOL FromMultiByte(const char* bytes, LONG length, UINT codePage);
 
   // The last result (never null) and its length in bytes or characters.
-  const char* GetMultiByte() const { return m_multi ? m_multi.get() : ""; }
-  const WCHAR* GetWide() const { return m_wide ? m_wide.get() : u""; }
-  LONG GetLength() const { return m_length; }
-  LONG GetCode() const { return m_error.GetCode(); }
-  CErrorCode& Error() { return m_error; }
+  const char* GetMultiByte() const { return multi_ ? multi_.get() : ""; }
+  const WCHAR* GetWide() const { return wide_ ? wide_.get() : u""; }
+  LONG GetLength() const { return length_; }
+  LONG GetCode() const { return error_.GetCode(); }
+  CErrorCode& Error() { return error_; }
 
  protected:
-  CErrorCode m_error;
-  LONG m_length = 0;
-  std::unique_ptr<char[]> m_multi;
-  std::unique_ptr<WCHAR[]> m_wide;
+  CErrorCode error_;
+  LONG length_ = 0;
+  std::unique_ptr<char[]> multi_;
+  std::unique_ptr<WCHAR[]> wide_;
 };

@@ -8,9 +8,9 @@ namespace {
 
 // Index 0 is a placeholder: the index never drops below 1.
 constexpr std::array<int, 50> kStepSizes = {
-    0,    16,   17,   19,   21,   23,   25,   28,   31,   34,  37,  41,  45,  50,  55,  60,  66,
-    73,   80,   88,   97,   107,  118,  130,  143,  157,  173, 190, 209, 230, 253, 279, 307, 337,
-    371,  408,  449,  494,  544,  598,  658,  724,  796,  876, 963, 1060, 1166, 1282, 1411, 1552};
+    0,   16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,
+    73,  80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337,
+    371, 408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 
 constexpr std::array<int, 8> kIndexAdjust = {-1, -1, -1, -1, 2, 4, 6, 8};
 
@@ -19,7 +19,9 @@ constexpr int kMaxSample = 2047;
 
 }  // namespace
 
-int AdpcmStepSize(int index) { return kStepSizes[static_cast<std::size_t>(std::clamp(index, 1, 49))]; }
+int AdpcmStepSize(int index) {
+  return kStepSizes[static_cast<std::size_t>(std::clamp(index, 1, 49))];
+}
 
 int AdpcmDecode(std::uint8_t code, AdpcmState& state) {
   const unsigned step = static_cast<unsigned>(state.step);

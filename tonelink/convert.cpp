@@ -1,12 +1,14 @@
 #include "tonelink/convert.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "platform/base/atomic_file.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
 #include "tonelink/adpcm.h"
 #include "tonelink/input_file.h"
-#include "tonelink/output_file.h"
 #include "tonelink/resampled_reader.h"
 #include "tonelink/wav_header.h"
 
@@ -17,26 +19,33 @@ constexpr std::uint32_t kVoxRate = 8000;
 constexpr std::size_t kVoxBlock = 4096;
 constexpr std::uint64_t kWavHeaderSize = 44;
 
-// Prints a message whose one "%s" (if any) stands for the file name. The
-// name is substituted by hand: it is the caller's text, never a format.
+// Tells why a conversion failed, through the suite's diagnostics channel.
+// The message's one "%s" (if any) stands for the file name, substituted by
+// hand: it is the caller's text, never a format.
 void say(std::string_view format, const std::string& name) {
   std::string text(format);
   if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  kv::diagnostic("tonelink", text);
 }
 
-void putU16(std::array<std::uint8_t, kWavHeaderSize>& h, std::size_t at, std::uint16_t v) {
-  h[at] = static_cast<std::uint8_t>(v);
-  h[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void putU32(std::array<std::uint8_t, kWavHeaderSize>& h, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void putTag(std::array<std::uint8_t, kWavHeaderSize>& h, std::size_t at, std::string_view tag) {
-  for (std::size_t i = 0; i < tag.size(); ++i) h[at + i] = static_cast<std::uint8_t>(tag[i]);
+// The 44-byte header of an 8 kHz 8-bit mono WAV file of `samples` bytes.
+std::vector<std::uint8_t> voxWavHeader(std::uint32_t samples) {
+  std::vector<std::uint8_t> header;
+  kv::ByteWriter out(header);
+  out.bytes("RIFF");
+  out.le32(samples + static_cast<std::uint32_t>(kWavHeaderSize - 8));
+  out.bytes("WAVEfmt ");
+  out.le32(16);
+  out.le16(1);  // PCM
+  out.le16(1);  // mono
+  out.le32(kVoxRate);
+  out.le32(kVoxRate);  // bytes per second at 8 bits
+  out.le16(1);         // block align
+  out.le16(8);         // bits per sample
+  out.bytes("data");
+  out.le32(samples);
+  return header;
 }
 
 }  // namespace
@@ -52,7 +61,7 @@ bool ConvertWavToVox(const FileName& wav, const FileName& vox) {
     say(WavHeaderMessage(error), wav.display);
     return false;
   }
-  OutputFile out;
+  kv::AtomicFile out;
   if (!out.open(vox.host)) {
     say("Can't open output file: %s\n", vox.display);
     return false;
@@ -72,7 +81,8 @@ bool ConvertWavToVox(const FileName& wav, const FileName& vox) {
       byte = static_cast<std::uint8_t>(code << 4);
       pending = true;
     } else {
-      written = out.put(static_cast<std::uint8_t>(byte | code));
+      byte = static_cast<std::uint8_t>(byte | code);
+      written = out.write(&byte, 1);
       pending = false;
     }
   }
@@ -94,22 +104,9 @@ bool ConvertVoxToWav(const FileName& vox, const FileName& wav) {
   const std::uint64_t n = in.size();
   // Two samples per VOX byte must fit the header's 32-bit sizes.
   if (2 * n + 36 > 0xFFFFFFFFu) return false;
-  OutputFile out;
+  kv::AtomicFile out;
   if (!out.open(wav.host)) return false;
-
-  std::array<std::uint8_t, kWavHeaderSize> header{};
-  putTag(header, 0, "RIFF");
-  putU32(header, 4, static_cast<std::uint32_t>(2 * n + 36));
-  putTag(header, 8, "WAVEfmt ");
-  putU32(header, 16, 16);
-  putU16(header, 20, 1);  // PCM
-  putU16(header, 22, 1);  // mono
-  putU32(header, 24, kVoxRate);
-  putU32(header, 28, kVoxRate);  // bytes per second at 8 bits
-  putU16(header, 32, 1);
-  putU16(header, 34, 8);
-  putTag(header, 36, "data");
-  putU32(header, 40, static_cast<std::uint32_t>(2 * n));
+  const std::vector<std::uint8_t> header = voxWavHeader(static_cast<std::uint32_t>(2 * n));
   if (!out.write(header.data(), header.size())) return false;
 
   AdpcmState state;

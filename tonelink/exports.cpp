@@ -1,8 +1,7 @@
 // The library's two exports. Everything else in the library is hidden.
-#include "tonelink/tonelink.h"
-
 #include "platform/win32/paths.h"
 #include "tonelink/convert.h"
+#include "tonelink/tonelink.h"
 
 namespace {
 

@@ -52,7 +52,8 @@ std::optional<int> ReadResampledSample::operator()() {
       if (!lookahead_) return std::nullopt;
       const auto w1 = static_cast<std::int64_t>(phase + kOutputRate - rate);
       const auto w2 = static_cast<std::int64_t>(rate - phase);
-      return static_cast<int>((w1 * *s1 + w2 * *lookahead_) / static_cast<std::int64_t>(kOutputRate));
+      return static_cast<int>((w1 * *s1 + w2 * *lookahead_) /
+                              static_cast<std::int64_t>(kOutputRate));
     }
   }
 }

@@ -1,8 +1,9 @@
 // Tonelink: converts between mono PCM WAV files and headerless 8 kHz VOX files
 // (4-bit Dialogic ADPCM). Loaded by name ("Tonelink.dll") by the speech
 // wrapper. Paths are ANSI strings in Windows or host form; each function
-// returns 1 on success and 0 on failure, and prints why on standard output
-// (TKXVoxToWav prints nothing).
+// returns 1 on success and 0 on failure, and tells why through the suite's
+// diagnostics channel, component "tonelink" (standard error unless the host
+// takes the messages; TKXVoxToWav tells nothing).
 #pragma once
 
 #ifdef TONELINK_BUILDING

@@ -1,7 +1,8 @@
-// The header of a mono PCM WAV file as the converter reads it: fixed fields up
-// to the bits per sample, then a byte-wise search for the "data" chunk, which
-// also steps over a longer format chunk (the 18-byte one with an extension
-// size) and chunks placed before the samples.
+// The header of a mono PCM WAV file as the converter reads it: "RIFF",
+// "WAVE", then the chunks in turn, each stepped over by its size (padded to
+// an even size), until the "fmt " chunk has given the format and the "data"
+// chunk is reached. Chunks of other kinds ("LIST", "fact", ...) may come
+// before either, and their bytes are never taken for a chunk name.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +13,15 @@ namespace tonelink {
 
 enum class WavHeaderError {
   None,
-  UnreadableField,     // a field could not be read at all: the file is too short
+  UnreadableField,  // a field could not be read at all: the file is too short
   NotRiff,
-  NotWaveFormat,
+  NotWaveFormat,  // no "WAVE", or samples before any "fmt " chunk
   FormatChunkTooShort,
   NotPcm,
   NotMono,
-  UnsupportedRate,     // 0, or below the 8000 Hz of VOX: nothing is upsampled
-  UnsupportedWidth,    // block align other than 1 (8-bit) or 2 (16-bit)
-  NoDataChunk,
+  UnsupportedRate,   // 0, or below the 8000 Hz of VOX: nothing is upsampled
+  UnsupportedWidth,  // not 8-bit samples in 1 byte or 9..16-bit ones in 2
+  NoDataChunk,       // the chunks after the format end without "data"
   DataBeyondFile,
 };
 

@@ -30,18 +30,17 @@ std::u16string mapText(LCID locale, DWORD flags, std::u16string_view text) {
 CBig5GBConverter::CBig5GBConverter() { SetReplacements({kBuiltinReplacement}); }
 
 const std::u16string& CBig5GBConverter::ToGBK2(std::u16string_view big5) {
-  m_result = mapText(kSimplifiedLocale, LCMAP_SIMPLIFIED_CHINESE, big5);
-  for (char16_t& unit : m_result) unit = (*m_map)[unit];
-  return m_result;
+  result_ = mapText(kSimplifiedLocale, LCMAP_SIMPLIFIED_CHINESE, big5);
+  for (char16_t& unit : result_) unit = (*map_)[unit];
+  return result_;
 }
 
 const std::u16string& CBig5GBConverter::ToBig5(std::u16string_view gbk) {
-  m_result = mapText(kTraditionalLocale, LCMAP_TRADITIONAL_CHINESE, gbk);
-  return m_result;
+  result_ = mapText(kTraditionalLocale, LCMAP_TRADITIONAL_CHINESE, gbk);
+  return result_;
 }
 
-std::vector<CBig5GBConverter::Replacement> CBig5GBConverter::ParseReplacements(
-    std::u16string_view text) {
+std::vector<CBig5GBConverter::Replacement> CBig5GBConverter::ParseReplacements(std::u16string_view text) {
   std::vector<Replacement> pairs;
   size_t start = 0;
   while (start <= text.size()) {
@@ -68,8 +67,8 @@ bool CBig5GBConverter::LoadUserDefined(std::u16string_view path) {
   if (error) {
     // The list in force stays: a missing file must not quietly change what
     // the conversions give.
-    kv::diagnostic("convlib", "the replacement file cannot be read (" + error.reason +
-                                  "); the replacement list stays as it was");
+    kv::diagnostic("convlib",
+                   "the replacement file cannot be read (" + error.reason + "); the replacement list stays as it was");
     return false;
   }
   SetReplacements(ParseReplacements(text));
@@ -98,6 +97,6 @@ void CBig5GBConverter::SetReplacements(std::vector<Replacement> pairs) {
     std::vector<char16_t>& into = sources[pair.to];
     into.insert(into.end(), moved.begin(), moved.end());
   }
-  m_map = std::move(map);
-  m_replacements = std::move(pairs);
+  map_ = std::move(map);
+  replacements_ = std::move(pairs);
 }

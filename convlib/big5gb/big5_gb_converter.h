@@ -46,16 +46,16 @@ class CBig5GBConverter {
   // The pairs of one file's text, in order.
   static std::vector<Replacement> ParseReplacements(std::u16string_view text);
 
-  const std::vector<Replacement>& Replacements() const { return m_replacements; }
-  const std::u16string& LastResult() const { return m_result; }
+  const std::vector<Replacement>& Replacements() const { return replacements_; }
+  const std::u16string& LastResult() const { return result_; }
 
  private:
-  // Replaces the list and composes it into m_map.
+  // Replaces the list and composes it into map_.
   void SetReplacements(std::vector<Replacement> pairs);
 
-  std::u16string m_result;
-  std::vector<Replacement> m_replacements;
+  std::u16string result_;
+  std::vector<Replacement> replacements_;
   // The list composed into one unit-for-unit map (pairs taken in order, so
   // (A, B) then (B, C) sends A to C), applied in one pass over a text.
-  std::unique_ptr<std::array<char16_t, 65536>> m_map;
+  std::unique_ptr<std::array<char16_t, 65536>> map_;
 };

@@ -7,20 +7,15 @@ using namespace convlib;
 namespace {
 
 // A symbol test: the low 16 bits of the argument as an unsigned code.
-HRESULT symbolTest(CBig5GBConverter* engine, LONG code, VARIANT_BOOL* out,
-                   bool (*test)(std::uint16_t)) {
+HRESULT symbolTest(CBig5GBConverter* engine, LONG code, VARIANT_BOOL* out, bool (*test)(std::uint16_t)) {
   if (!out) return E_POINTER;
   if (!engine) return InvalidValue<VARIANT_BOOL>(out, VARIANT_FALSE);
   *out = AsVariantBool(test(static_cast<std::uint16_t>(code & 0xFFFF)));
   return S_OK;
 }
 
-bool fullUnicode(std::uint16_t code) {
-  return IsFullSymbolUnicodeUnit(static_cast<char16_t>(code));
-}
-bool breakUnicode(std::uint16_t code) {
-  return IsBreakSymbolUnicodeUnit(static_cast<char16_t>(code));
-}
+bool fullUnicode(std::uint16_t code) { return IsFullSymbolUnicodeUnit(static_cast<char16_t>(code)); }
+bool breakUnicode(std::uint16_t code) { return IsBreakSymbolUnicodeUnit(static_cast<char16_t>(code)); }
 
 }  // namespace
 
@@ -77,18 +72,12 @@ namespace {
 
 using MKVBig5GB = kv::com::DispatchMembers<KVBig5GB>;
 constexpr auto kKVBig5GBMembers = WithHandleMembers<KVBig5GB>(std::array{
-    MKVBig5GB::method<&KVBig5GB::IsFullSymbolGBK2>(10, u"IsFullSymbolGBK2",
-                                                   {VT_I4, VT_I4, VT_BOOL}),
-    MKVBig5GB::method<&KVBig5GB::IsFullSymbolBig5>(11, u"IsFullSymbolBig5",
-                                                   {VT_I4, VT_I4, VT_BOOL}),
-    MKVBig5GB::method<&KVBig5GB::IsFullSymbolUnicode>(12, u"IsFullSymbolUnicode",
-                                                      {VT_I4, VT_I4, VT_BOOL}),
-    MKVBig5GB::method<&KVBig5GB::IsBreakSymbolGBK2>(13, u"IsBreakSymbolGBK2",
-                                                    {VT_I4, VT_I4, VT_BOOL}),
-    MKVBig5GB::method<&KVBig5GB::IsBreakSymbolBig5>(14, u"IsBreakSymbolBig5",
-                                                    {VT_I4, VT_I4, VT_BOOL}),
-    MKVBig5GB::method<&KVBig5GB::IsBreakSymbolUnicode>(15, u"IsBreakSymbolUnicode",
-                                                       {VT_I4, VT_I4, VT_BOOL}),
+    MKVBig5GB::method<&KVBig5GB::IsFullSymbolGBK2>(10, u"IsFullSymbolGBK2", {VT_I4, VT_I4, VT_BOOL}),
+    MKVBig5GB::method<&KVBig5GB::IsFullSymbolBig5>(11, u"IsFullSymbolBig5", {VT_I4, VT_I4, VT_BOOL}),
+    MKVBig5GB::method<&KVBig5GB::IsFullSymbolUnicode>(12, u"IsFullSymbolUnicode", {VT_I4, VT_I4, VT_BOOL}),
+    MKVBig5GB::method<&KVBig5GB::IsBreakSymbolGBK2>(13, u"IsBreakSymbolGBK2", {VT_I4, VT_I4, VT_BOOL}),
+    MKVBig5GB::method<&KVBig5GB::IsBreakSymbolBig5>(14, u"IsBreakSymbolBig5", {VT_I4, VT_I4, VT_BOOL}),
+    MKVBig5GB::method<&KVBig5GB::IsBreakSymbolUnicode>(15, u"IsBreakSymbolUnicode", {VT_I4, VT_I4, VT_BOOL}),
     MKVBig5GB::method<&KVBig5GB::ToGBK2>(20, u"ToGBK2"),
     MKVBig5GB::method<&KVBig5GB::ToBig5>(21, u"ToBig5"),
     MKVBig5GB::method<&KVBig5GB::LoadUserDefined>(30, u"LoadUserDefined"),

@@ -11,18 +11,12 @@
 class IKVBig5GB : public IKVHandleMethods {
  public:
   static constexpr IID iid = IID_IKVBig5GB;
-  virtual HRESULT STDMETHODCALLTYPE IsFullSymbolGBK2(LONG Handle, LONG Unicode,
-                                                     VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsFullSymbolBig5(LONG Handle, LONG Unicode,
-                                                     VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsFullSymbolUnicode(LONG Handle, LONG Unicode,
-                                                        VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsBreakSymbolGBK2(LONG Handle, LONG Unicode,
-                                                      VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsBreakSymbolBig5(LONG Handle, LONG Unicode,
-                                                      VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsBreakSymbolUnicode(LONG Handle, LONG Unicode,
-                                                         VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsFullSymbolGBK2(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsFullSymbolBig5(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsFullSymbolUnicode(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsBreakSymbolGBK2(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsBreakSymbolBig5(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsBreakSymbolUnicode(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) = 0;
   virtual HRESULT STDMETHODCALLTYPE ToGBK2(LONG Handle, BSTR BstrBig5, BSTR* BstrOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE ToBig5(LONG Handle, BSTR BstrGBK2, BSTR* BstrOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE LoadUserDefined(LONG Handle, BSTR BstrFName) = 0;
@@ -32,63 +26,51 @@ class IKVBig5GB : public IKVHandleMethods {
 };
 
 class KV_COM_HIDDEN KVBig5GB final
-    : public kv::com::ComObject<KVBig5GB,
-                                convlib::CHandleClass<KVBig5GB, IKVBig5GB, CBig5GBConverter>,
+    : public kv::com::ComObject<KVBig5GB, convlib::CHandleClass<KVBig5GB, IKVBig5GB, CBig5GBConverter>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVBig5GB() { addConnectionPoint(m_events); }
+  KVBig5GB() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
-  HRESULT STDMETHODCALLTYPE IsFullSymbolGBK2(LONG Handle, LONG Unicode,
-                                             VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE IsFullSymbolBig5(LONG Handle, LONG Unicode,
-                                             VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE IsFullSymbolUnicode(LONG Handle, LONG Unicode,
-                                                VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE IsBreakSymbolGBK2(LONG Handle, LONG Unicode,
-                                              VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE IsBreakSymbolBig5(LONG Handle, LONG Unicode,
-                                              VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE IsBreakSymbolUnicode(LONG Handle, LONG Unicode,
-                                                 VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsFullSymbolGBK2(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsFullSymbolBig5(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsFullSymbolUnicode(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsBreakSymbolGBK2(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsBreakSymbolBig5(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsBreakSymbolUnicode(LONG Handle, LONG Unicode, VARIANT_BOOL* RetVal) override;
   HRESULT STDMETHODCALLTYPE ToGBK2(LONG Handle, BSTR BstrBig5, BSTR* BstrOut) override;
   HRESULT STDMETHODCALLTYPE ToBig5(LONG Handle, BSTR BstrGBK2, BSTR* BstrOut) override;
   HRESULT STDMETHODCALLTYPE LoadUserDefined(LONG Handle, BSTR BstrFName) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVBig5GBEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVBig5GBEvents};
 };
 
 class IKVCodePg : public IDispatch {
  public:
   static constexpr IID iid = IID_IKVCodePg;
   virtual HRESULT STDMETHODCALLTYPE GetVersion(BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsChineseCode(LONG ChiCode, LONG ChiBase,
-                                                  VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsChineseWord(BSTR ChiWord, LONG ChiBase,
-                                                  VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsChineseCode(LONG ChiCode, LONG ChiBase, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsChineseWord(BSTR ChiWord, LONG ChiBase, VARIANT_BOOL* RetVal) = 0;
 
  protected:
   ~IKVCodePg() = default;
 };
 
-class KV_COM_HIDDEN KVCodePg final
-    : public kv::com::ComObject<KVCodePg, kv::com::DispatchImpl<KVCodePg, IKVCodePg>,
-                                kv::com::ConnectionPointContainerImpl> {
+class KV_COM_HIDDEN KVCodePg final : public kv::com::ComObject<KVCodePg, kv::com::DispatchImpl<KVCodePg, IKVCodePg>,
+                                                               kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVCodePg() { addConnectionPoint(m_events); }
+  KVCodePg() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE GetVersion(BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE IsChineseCode(LONG ChiCode, LONG ChiBase,
-                                          VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE IsChineseWord(BSTR ChiWord, LONG ChiBase,
-                                          VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsChineseCode(LONG ChiCode, LONG ChiBase, VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE IsChineseWord(BSTR ChiWord, LONG ChiBase, VARIANT_BOOL* RetVal) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVCodePgEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVCodePgEvents};
 };

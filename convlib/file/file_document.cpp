@@ -33,78 +33,78 @@ LONG writeAs(CTextFile& file, std::u16string_view path, const std::u16string& te
 }  // namespace
 
 LONG CFileDocument::OpenFile(std::u16string_view path) {
-  m_text.clear();
-  m_encoding = Encoding::Ansi;
+  text_.clear();
+  encoding_ = Encoding::Ansi;
   if (path.empty() || holdsZero(path)) {
-    m_error = KV_ERR_FILE_NOT_EXIST;
-    return m_error;
+    error_ = KV_ERR_FILE_NOT_EXIST;
+    return error_;
   }
   kv::win32::TextEncoding found = kv::win32::TextEncoding::CodePage;
   const kv::win32::ReadError error =
-      kv::win32::readTextFile(kv::shared::toHostPath(path), CP_ACP, m_text, kMaxChars, &found);
+      kv::win32::readTextFile(kv::shared::toHostPath(path), CP_ACP, text_, kMaxChars, &found);
   if (error) {
-    m_text.clear();
-    m_error = fileErrorOf(error);
-    return m_error;
+    text_.clear();
+    error_ = fileErrorOf(error);
+    return error_;
   }
   // The text ends at its first U+0000, as a C string would.
-  if (size_t zero = m_text.find(u'\0'); zero != std::u16string::npos) m_text.resize(zero);
+  if (size_t zero = text_.find(u'\0'); zero != std::u16string::npos) text_.resize(zero);
   switch (found) {
     case kv::win32::TextEncoding::Utf16Le:
     case kv::win32::TextEncoding::Utf16Be:
-      m_encoding = Encoding::Utf16;
+      encoding_ = Encoding::Utf16;
       break;
     case kv::win32::TextEncoding::Utf8:
-      m_encoding = Encoding::Utf8;
+      encoding_ = Encoding::Utf8;
       break;
     case kv::win32::TextEncoding::CodePage:
-      m_encoding = Encoding::Ansi;
+      encoding_ = Encoding::Ansi;
       break;
   }
-  m_fileName.assign(path);
-  m_error = 0;
+  fileName_.assign(path);
+  error_ = 0;
   return 0;
 }
 
 LONG CFileDocument::SaveFile() const {
-  switch (m_encoding) {
+  switch (encoding_) {
     case Encoding::Utf16:
-      return ToUnicode(m_fileName);
+      return ToUnicode(fileName_);
     case Encoding::Utf8:
-      return ToUTF8(m_fileName);
+      return ToUTF8(fileName_);
     case Encoding::Ansi:
       break;
   }
-  return ToAscii(m_fileName);
+  return ToAscii(fileName_);
 }
 
 std::u16string CFileDocument::ReadLen(LONG length) const {
   if (length <= 0) return {};
-  return m_text.substr(0, static_cast<size_t>(length));
+  return text_.substr(0, static_cast<size_t>(length));
 }
 
 bool CFileDocument::AppendBuf(std::u16string_view text) {
-  m_text += text.substr(0, std::min(text.size(), text.find(u'\0')));
-  return m_error == 0;
+  text_ += text.substr(0, std::min(text.size(), text.find(u'\0')));
+  return error_ == 0;
 }
 
 bool CFileDocument::AppendBufLn(std::u16string_view text) {
   const bool ok = AppendBuf(text);
-  m_text += u"\r\n";
+  text_ += u"\r\n";
   return ok;
 }
 
 LONG CFileDocument::ToUTF8(std::u16string_view path) const {
   CUtf8TextFile file;
-  return writeAs(file, path, m_text);
+  return writeAs(file, path, text_);
 }
 
 LONG CFileDocument::ToAscii(std::u16string_view path) const {
   CTextFile file;
-  return writeAs(file, path, m_text);
+  return writeAs(file, path, text_);
 }
 
 LONG CFileDocument::ToUnicode(std::u16string_view path) const {
   CUnicodeTextFile file;
-  return writeAs(file, path, m_text);
+  return writeAs(file, path, text_);
 }

@@ -30,7 +30,7 @@ class CFileDocument {
   LONG SaveFile() const;
 
   std::u16string ReadLen(LONG length) const;
-  const std::u16string& ReadBuf() const { return m_text; }
+  const std::u16string& ReadBuf() const { return text_; }
   // Appends the text (up to its first U+0000); true when the document's
   // error code is 0 (appending does not change it: the outcome of the last
   // open counts).
@@ -44,13 +44,13 @@ class CFileDocument {
   LONG ToAscii(std::u16string_view path) const;
   LONG ToUnicode(std::u16string_view path) const;
 
-  LONG GetErrorCode() const { return m_error; }
-  Encoding GetEncoding() const { return m_encoding; }
-  const std::u16string& GetFileName() const { return m_fileName; }
+  LONG GetErrorCode() const { return error_; }
+  Encoding GetEncoding() const { return encoding_; }
+  const std::u16string& GetFileName() const { return fileName_; }
 
  private:
-  std::u16string m_text;
-  LONG m_error = 0;
-  Encoding m_encoding = Encoding::Ansi;
-  std::u16string m_fileName;
+  std::u16string text_;
+  LONG error_ = 0;
+  Encoding encoding_ = Encoding::Ansi;
+  std::u16string fileName_;
 };

@@ -37,7 +37,7 @@ class KV_COM_HIDDEN KVFile final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVFile() { addConnectionPoint(m_events); }
+  KVFile() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE OpenFile(LONG Handle, BSTR BstrFName, VARIANT_BOOL* RetVal) override;
@@ -54,5 +54,5 @@ class KV_COM_HIDDEN KVFile final
                                       VARIANT_BOOL* RetVal) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVFileEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVFileEvents};
 };

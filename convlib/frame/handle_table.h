@@ -36,9 +36,9 @@ class CHandleTable {
   CHandleTable(const CHandleTable&) = delete;
   CHandleTable& operator=(const CHandleTable&) = delete;
 
-  TagMyComHANDLE_MODE GetMode() const { return m_mode; }
-  void SetMode(TagMyComHANDLE_MODE mode) { m_mode = mode; }
-  LONG GetCount() const { return static_cast<LONG>(m_entries.size()); }
+  TagMyComHANDLE_MODE GetMode() const { return mode_; }
+  void SetMode(TagMyComHANDLE_MODE mode) { mode_ = mode; }
+  LONG GetCount() const { return static_cast<LONG>(entries_.size()); }
 
   // Makes one engine object and appends it; its handle in the current mode,
   // or -1 (nothing changed) when it cannot be made.
@@ -46,22 +46,22 @@ class CHandleTable {
     std::unique_ptr<Engine> engine = Make();
     if (!engine) return -1;
     Engine* raw = engine.get();
-    m_entries.push_back(Entry{NextId(), std::move(engine)});
+    entries_.push_back(Entry{NextId(), std::move(engine)});
     OnAttach(raw);
-    return m_mode == BY_COUNTER ? GetCount() - 1 : static_cast<LONG>(m_entries.back().id);
+    return mode_ == BY_COUNTER ? GetCount() - 1 : static_cast<LONG>(entries_.back().id);
   }
 
   // Switches to BY_COUNTER and appends `total` (read as unsigned) engine
   // objects, stopping at the first that cannot be made; the entry count.
   LONG Alloc(LONG total) {
-    m_mode = BY_COUNTER;
+    mode_ = BY_COUNTER;
     const auto wanted = static_cast<std::uint32_t>(total);
     for (std::uint32_t i = 0; i < wanted; ++i) {
       std::unique_ptr<Engine> engine = Make();
       if (!engine) break;
       Engine* raw = engine.get();
       OnAttach(raw);
-      m_entries.push_back(Entry{NextId(), std::move(engine)});
+      entries_.push_back(Entry{NextId(), std::move(engine)});
     }
     return GetCount();
   }
@@ -70,7 +70,7 @@ class CHandleTable {
   // hold in its current mode.
   virtual Engine* Lookup(LONG handle) const {
     const size_t index = IndexOf(handle);
-    return index < m_entries.size() ? m_entries[index].engine.get() : nullptr;
+    return index < entries_.size() ? entries_[index].engine.get() : nullptr;
   }
   // Told of an engine object just made, and of one about to be destroyed.
   virtual void OnAttach(Engine* /*engine*/) {}
@@ -79,18 +79,18 @@ class CHandleTable {
   // Destroys the entry of a handle; an invalid handle is ignored.
   void Close(LONG handle) {
     const size_t index = IndexOf(handle);
-    if (index >= m_entries.size() || !m_entries[index].engine) return;
-    OnDetach(m_entries[index].engine.get());
-    std::unique_ptr<Engine> gone = std::move(m_entries[index].engine);
-    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index >= entries_.size() || !entries_[index].engine) return;
+    OnDetach(entries_[index].engine.get());
+    std::unique_ptr<Engine> gone = std::move(entries_[index].engine);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   }
 
   // Destroys every entry, first to last; the mode stays.
   void ReleaseAll() {
-    while (!m_entries.empty()) {
-      if (m_entries.front().engine) OnDetach(m_entries.front().engine.get());
-      std::unique_ptr<Engine> gone = std::move(m_entries.front().engine);
-      m_entries.erase(m_entries.begin());
+    while (!entries_.empty()) {
+      if (entries_.front().engine) OnDetach(entries_.front().engine.get());
+      std::unique_ptr<Engine> gone = std::move(entries_.front().engine);
+      entries_.erase(entries_.begin());
     }
   }
 
@@ -103,7 +103,7 @@ class CHandleTable {
   // An engine object, or null when it cannot be made (or the table is full);
   // a failure inside its constructor never leaves the table.
   std::unique_ptr<Engine> Make() {
-    if (m_entries.size() >= kMaxEntries) return nullptr;
+    if (entries_.size() >= kMaxEntries) return nullptr;
     try {
       return std::make_unique<Engine>();
     } catch (const std::exception&) {
@@ -115,23 +115,23 @@ class CHandleTable {
   // numbers still in use.
   std::uint32_t NextId() {
     for (;;) {
-      const std::uint32_t id = m_nextId++;
+      const std::uint32_t id = nextId_++;
       if (id == 0 || id == 0xFFFFFFFFu) continue;
       bool used = false;
-      for (const Entry& e : m_entries) used = used || e.id == id;
+      for (const Entry& e : entries_) used = used || e.id == id;
       if (!used) return id;
     }
   }
 
   size_t IndexOf(LONG handle) const {
-    if (m_mode == BY_COUNTER) return handle >= 0 ? static_cast<size_t>(handle) : m_entries.size();
+    if (mode_ == BY_COUNTER) return handle >= 0 ? static_cast<size_t>(handle) : entries_.size();
     const auto id = static_cast<std::uint32_t>(handle);
-    for (size_t i = 0; i < m_entries.size(); ++i)
-      if (m_entries[i].id == id) return i;
-    return m_entries.size();
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].id == id) return i;
+    return entries_.size();
   }
 
-  TagMyComHANDLE_MODE m_mode = BY_HANDLER;
-  std::vector<Entry> m_entries;
-  std::uint32_t m_nextId = 0x4B560001u;
+  TagMyComHANDLE_MODE mode_ = BY_HANDLER;
+  std::vector<Entry> entries_;
+  std::uint32_t nextId_ = 0x4B560001u;
 };

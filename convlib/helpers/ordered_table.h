@@ -17,16 +17,16 @@ class COrderedTable : public CTableFile<N> {
   using Order = std::array<int, N>;
 
   COrderedTable(std::u16string_view header, std::u16string_view scrambleKey)
-      : CTableFile<N>(TableOrder::Plain), m_header(header), m_scrambleKey(scrambleKey) {
-    for (int i = 0; i < N; ++i) m_order[static_cast<size_t>(i)] = i;
+      : CTableFile<N>(TableOrder::Plain), header_(header), scrambleKey_(scrambleKey) {
+    for (int i = 0; i < N; ++i) order_[static_cast<size_t>(i)] = i;
   }
 
-  std::u16string_view GetHeader() const override { return m_header; }
-  std::u16string_view GetScrambleKey() const override { return m_scrambleKey; }
+  std::u16string_view GetHeader() const override { return header_; }
+  std::u16string_view GetScrambleKey() const override { return scrambleKey_; }
 
   // Records compare field by field in the order of the row.
   int CompareRecords(const FieldSlot* a, const FieldSlot* b) const override {
-    for (int field : m_order) {
+    for (int field : order_) {
       const int c = this->ComparePlainField(field, a, b);
       if (c != 0) return c;
     }
@@ -35,14 +35,14 @@ class COrderedTable : public CTableFile<N> {
 
   // The search field and the order; neither reorders the records.
   void SetSearch(int keyField, const Order& order) {
-    this->m_keyField = keyField;
-    m_order = order;
+    this->keyField = keyField;
+    order_ = order;
   }
-  int SearchField() const { return this->m_keyField; }
-  const Order& GetOrder() const { return m_order; }
+  int SearchField() const { return this->keyField; }
+  const Order& GetOrder() const { return order_; }
 
  private:
-  std::u16string_view m_header;
-  std::u16string_view m_scrambleKey;
-  Order m_order;
+  std::u16string_view header_;
+  std::u16string_view scrambleKey_;
+  Order order_;
 };

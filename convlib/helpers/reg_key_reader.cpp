@@ -18,7 +18,7 @@ bool CRegKeyReader::ReadString(const char16_t* valueName, std::u16string& out,
   const std::u16string path = RootPath() + u"\\" + SectionPath();
   HKEY key = nullptr;
   bool read = false;
-  if (RegOpenKeyExW(m_root, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+  if (RegOpenKeyExW(root_, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
     DWORD type = REG_NONE;
     DWORD size = 0;
     if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
@@ -66,7 +66,7 @@ int CRegKeyReader::ReadInt(const char16_t* valueName, int defaultValue) const {
 }
 
 std::u16string CAppPathKey::GetAppPath() {
-  m_section = u"Ovlex 1.1\\Path";
+  section_ = u"Ovlex 1.1\\Path";
   std::u16string path;
   ReadString(u"AppPath", path);
   return path;

@@ -12,7 +12,7 @@
 
 class CRegKeyReader {
  public:
-  explicit CRegKeyReader(HKEY root) : m_root(root) {}
+  explicit CRegKeyReader(HKEY root) : root_(root) {}
   virtual ~CRegKeyReader() = default;
 
   virtual std::u16string RootPath() const = 0;
@@ -29,7 +29,7 @@ class CRegKeyReader {
   int ReadInt(const char16_t* valueName, int defaultValue) const;
 
  protected:
-  HKEY m_root;
+  HKEY root_;
 };
 
 // HKEY_LOCAL_MACHINE\SOFTWARE\Korvale\Ovlex 1.1\Path, value AppPath.
@@ -37,12 +37,12 @@ class CAppPathKey : public CRegKeyReader {
  public:
   CAppPathKey() : CRegKeyReader(HKEY_LOCAL_MACHINE) {}
   std::u16string RootPath() const override { return u"SOFTWARE\\Korvale"; }
-  std::u16string SectionPath() const override { return m_section; }
+  std::u16string SectionPath() const override { return section_; }
   // The installation folder; empty when the key or value is missing.
   std::u16string GetAppPath();
 
  private:
-  std::u16string m_section = u"Ovlex 1.1";
+  std::u16string section_ = u"Ovlex 1.1";
 };
 
 // HKEY_CURRENT_USER\SOFTWARE\Korvale\KV-R Convertor, value

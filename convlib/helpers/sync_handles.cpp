@@ -6,38 +6,38 @@
 
 void CMutexHandle::Create(const char16_t* /*name*/) {
   Close();
-  m_handle = CreateMutexW(nullptr, FALSE, nullptr);
+  handle_ = CreateMutexW(nullptr, FALSE, nullptr);
 }
 
 void CMutexHandle::Lock() {
-  if (m_handle) WaitForSingleObject(m_handle, INFINITE);
+  if (handle_) WaitForSingleObject(handle_, INFINITE);
 }
 
 void CMutexHandle::Unlock() {
-  if (m_handle) ReleaseMutex(m_handle);
+  if (handle_) ReleaseMutex(handle_);
 }
 
 void CMutexHandle::Close() {
-  if (m_handle) CloseHandle(m_handle);
-  m_handle = nullptr;
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
 }
 
 void CEventHandle::Create(const char16_t* /*name*/) {
   Close();
-  m_handle = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  handle_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 void CEventHandle::Wait() {
-  if (m_handle) WaitForSingleObject(m_handle, INFINITE);
+  if (handle_) WaitForSingleObject(handle_, INFINITE);
 }
 
 void CEventHandle::Set() {
-  if (m_handle) SetEvent(m_handle);
+  if (handle_) SetEvent(handle_);
 }
 
 void CEventHandle::Close() {
-  if (m_handle) CloseHandle(m_handle);
-  m_handle = nullptr;
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
 }
 
 BOOL PumpOneMessage() {

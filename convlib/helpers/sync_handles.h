@@ -21,10 +21,10 @@ class CMutexHandle {
   void Lock();
   void Unlock();
   void Close();
-  HANDLE Get() const { return m_handle; }
+  HANDLE Get() const { return handle_; }
 
  private:
-  HANDLE m_handle = nullptr;
+  HANDLE handle_ = nullptr;
 };
 
 class CEventHandle {
@@ -40,10 +40,10 @@ class CEventHandle {
   void Wait();
   void Set();
   void Close();
-  HANDLE Get() const { return m_handle; }
+  HANDLE Get() const { return handle_; }
 
  private:
-  HANDLE m_handle = nullptr;
+  HANDLE handle_ = nullptr;
 };
 
 // Takes at most one message of the calling thread's windows from its queue,

@@ -22,18 +22,10 @@ HRESULT KVHPinData::Search(LONG Handle, CPinyinDataTable::SearchBy by) {
   });
 }
 
-HRESULT KVHPinData::SetCmpIDToHPin(LONG Handle) {
-  return Search(Handle, CPinyinDataTable::kByHanyu);
-}
-HRESULT KVHPinData::SetCmpIDToTPin(LONG Handle) {
-  return Search(Handle, CPinyinDataTable::kByTongyong);
-}
-HRESULT KVHPinData::SetCmpIDToZYin(LONG Handle) {
-  return Search(Handle, CPinyinDataTable::kByZhuyin);
-}
-HRESULT KVHPinData::SetCmpIDToHFak(LONG Handle) {
-  return Search(Handle, CPinyinDataTable::kByHanyuFake);
-}
+HRESULT KVHPinData::SetCmpIDToHPin(LONG Handle) { return Search(Handle, CPinyinDataTable::kByHanyu); }
+HRESULT KVHPinData::SetCmpIDToTPin(LONG Handle) { return Search(Handle, CPinyinDataTable::kByTongyong); }
+HRESULT KVHPinData::SetCmpIDToZYin(LONG Handle) { return Search(Handle, CPinyinDataTable::kByZhuyin); }
+HRESULT KVHPinData::SetCmpIDToHFak(LONG Handle) { return Search(Handle, CPinyinDataTable::kByHanyuFake); }
 
 HRESULT KVHPinData::SetCheckSpace(LONG Handle, VARIANT_BOOL Enabled) {
   CPinyinDataTable* engine = Lookup(Handle);
@@ -49,15 +41,13 @@ HRESULT KVHPinData::SetHPinRuleID(LONG Handle, LONG RuleID) {
   return S_OK;
 }
 
-HRESULT KVHPinData::Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                            CPinyinDataTable::Target target, BSTR* BstrKeyOut) {
+HRESULT KVHPinData::Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, CPinyinDataTable::Target target,
+                            BSTR* BstrKeyOut) {
   if (!BstrKeyOut) return E_POINTER;
   *BstrKeyOut = nullptr;
   CPinyinDataTable* engine = Lookup(Handle);
   if (!engine) return InvalidText(BstrKeyOut);
-  return Shielded([&] {
-    return PutText(BstrKeyOut, engine->Convert(ArgText(BstrKeyIn), target, WithTone != 0));
-  });
+  return Shielded([&] { return PutText(BstrKeyOut, engine->Convert(ArgText(BstrKeyIn), target, WithTone != 0)); });
 }
 
 HRESULT KVHPinData::ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {

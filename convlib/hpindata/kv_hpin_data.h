@@ -11,32 +11,22 @@
 class IKVHPinData : public IKVHandleMethods {
  public:
   static constexpr IID iid = IID_IKVHPinData;
-  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName,
-                                            VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCmpIDToHPin(LONG Handle) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCmpIDToTPin(LONG Handle) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCmpIDToZYin(LONG Handle) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCmpIDToHFak(LONG Handle) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCheckSpace(LONG Handle, VARIANT_BOOL Enabled) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetHPinRuleID(LONG Handle, LONG RuleID) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToHFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToTFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToUFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToZYin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToHFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToTFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToUFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToZYin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) = 0;
 
  protected:
@@ -44,13 +34,12 @@ class IKVHPinData : public IKVHandleMethods {
 };
 
 class KV_COM_HIDDEN KVHPinData final
-    : public kv::com::ComObject<KVHPinData,
-                                convlib::CHandleClass<KVHPinData, IKVHPinData, CPinyinDataTable>,
+    : public kv::com::ComObject<KVHPinData, convlib::CHandleClass<KVHPinData, IKVHPinData, CPinyinDataTable>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.03";
 
-  KVHPinData() { addConnectionPoint(m_events); }
+  KVHPinData() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
@@ -60,30 +49,21 @@ class KV_COM_HIDDEN KVHPinData final
   HRESULT STDMETHODCALLTYPE SetCmpIDToHFak(LONG Handle) override;
   HRESULT STDMETHODCALLTYPE SetCheckSpace(LONG Handle, VARIANT_BOOL Enabled) override;
   HRESULT STDMETHODCALLTYPE SetHPinRuleID(LONG Handle, LONG RuleID) override;
-  HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToHFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToTFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToUFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToZYin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToHFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToTFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToUFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToZYin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
   HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) override;
 
  private:
-  HRESULT Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                  CPinyinDataTable::Target target, BSTR* BstrKeyOut);
+  HRESULT Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, CPinyinDataTable::Target target,
+                  BSTR* BstrKeyOut);
   HRESULT Search(LONG Handle, CPinyinDataTable::SearchBy by);
 
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinDataEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVHPinDataEvents};
 };

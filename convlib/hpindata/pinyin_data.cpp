@@ -53,43 +53,40 @@ void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 }  // namespace
 
 template <class Table>
-CPinyinDataEngine<Table>::CPinyinDataEngine(int zhuyinField) : m_zhuyinField(zhuyinField) {
-  m_pairs.m_keyField = 1;
-  m_pairs.SetCapacities(kPairRecords, kPairPoolUnits);
-  for (const ZhuyinPair& pair : BuiltinZhuyinPairs()) m_pairs.AppendPair(pair.zhuyin, pair.pinyin);
-  m_pairs.SortAndUnique();
+CPinyinDataEngine<Table>::CPinyinDataEngine(int zhuyinField) : zhuyinField_(zhuyinField) {
+  pairs_.keyField = 1;
+  pairs_.SetCapacities(kPairRecords, kPairPoolUnits);
+  for (const ZhuyinPair& pair : BuiltinZhuyinPairs()) pairs_.AppendPair(pair.zhuyin, pair.pinyin);
+  pairs_.SortAndUnique();
 }
 
 template <class Table>
 BOOL CPinyinDataEngine<Table>::Load(std::u16string_view path) {
-  m_table.FreeStore();
+  table_.FreeStore();
   if (path.empty() || !FileExists(path)) return 1;
   const std::u16string name(path);
-  if (m_table.Load(name.c_str())) return 1;
-  m_table.FreeStore();
+  if (table_.Load(name.c_str())) return 1;
+  table_.FreeStore();
   return 0;
 }
 
 template <class Table>
 std::u16string CPinyinDataEngine<Table>::FieldOf(std::u16string_view key, int target) const {
-  const LONG record = m_table.Find(key);
-  return record < 0 ? std::u16string() : std::u16string(m_table.GetField(record, target));
+  const LONG record = table_.Find(key);
+  return record < 0 ? std::u16string() : std::u16string(table_.GetField(record, target));
 }
 
 template <class Table>
-std::u16string CPinyinDataEngine<Table>::ConvertWord(std::u16string_view word, int target,
-                                                     bool withTone) const {
+std::u16string CPinyinDataEngine<Table>::ConvertWord(std::u16string_view word, int target, bool withTone) const {
   if (word.empty()) return {};
   if (withTone) return FieldOf(SearchKey(word), target);
   std::u16string base;
   std::u16string_view suffixes[5];
   static constexpr std::u16string_view kDigits[5] = {u"1", u"2", u"3", u"4", u"5"};
-  static constexpr std::u16string_view kMarks[5] = {u"", u"\u02CA", u"\u02C7", u"\u02CB",
-                                                    u"\u02D9"};
-  if (SearchField() == m_zhuyinField) {
+  static constexpr std::u16string_view kMarks[5] = {u"", u"\u02CA", u"\u02C7", u"\u02CB", u"\u02D9"};
+  if (SearchField() == zhuyinField_) {
     base.assign(word);
-    if (kZhuyinToneMarks.find(base.back()) != std::u16string_view::npos)
-      std::erase(base, base.back());
+    if (kZhuyinToneMarks.find(base.back()) != std::u16string_view::npos) std::erase(base, base.back());
     std::copy(std::begin(kMarks), std::end(kMarks), suffixes);
   } else {
     base = SearchKey(word);
@@ -100,7 +97,7 @@ std::u16string CPinyinDataEngine<Table>::ConvertWord(std::u16string_view word, i
   for (std::u16string_view suffix : suffixes) {
     const std::u16string found = FieldOf(base + std::u16string(suffix), target);
     if (found.empty()) {
-      if (StopsAtMissingTone() && SearchField() != m_zhuyinField) break;
+      if (StopsAtMissingTone() && SearchField() != zhuyinField_) break;
       continue;
     }
     if (!out.empty()) out.push_back(u' ');
@@ -110,8 +107,7 @@ std::u16string CPinyinDataEngine<Table>::ConvertWord(std::u16string_view word, i
 }
 
 template <class Table>
-std::u16string CPinyinDataEngine<Table>::Convert(std::u16string_view text, int target,
-                                                 bool withTone) const {
+std::u16string CPinyinDataEngine<Table>::Convert(std::u16string_view text, int target, bool withTone) const {
   std::u16string out;
   if (RunTogether()) {
     while (!text.empty()) {
@@ -136,8 +132,7 @@ std::u16string CPinyinDataEngine<Table>::Convert(std::u16string_view text, int t
   for (;;) {
     const size_t blank = text.find(u' ', start);
     const bool last = blank == std::u16string_view::npos;
-    const std::u16string_view piece =
-        text.substr(start, last ? std::u16string_view::npos : blank - start);
+    const std::u16string_view piece = text.substr(start, last ? std::u16string_view::npos : blank - start);
     if (!piece.empty() || last) {
       if (!out.empty()) out.append(separator);
       out.append(ConvertWord(piece, target, withTone));
@@ -152,15 +147,15 @@ template <class Table>
 bool CPinyinDataEngine<Table>::IsValidKey(std::u16string_view key) const {
   if (key.empty() || key.back() < u'0' || key.back() > u'9') return false;
   key.remove_suffix(1);
-  return !key.empty() && m_pairs.Find(key) >= 0;
+  return !key.empty() && pairs_.Find(key) >= 0;
 }
 
 template class CPinyinDataEngine<CHPinDataTBL10>;
 template class CPinyinDataEngine<CHPinDataTBL21>;
 
 void CPinyinData10::SetSearch(int field, int row) {
-  m_table.SetSearch(field, kRows10[std::clamp(row, 0, 3)]);
-  m_table.SortAndUnique();
+  table_.SetSearch(field, kRows10[std::clamp(row, 0, 3)]);
+  table_.SortAndUnique();
 }
 
 std::u16string CPinyinData10::SearchKey(std::u16string_view word) const {
@@ -173,24 +168,24 @@ std::u16string CPinyinData10::SearchKey(std::u16string_view word) const {
 }
 
 void CPinyinData21::SetSearch(int field) {
-  m_table.SetSearch(field, row21(field));
-  m_table.SortAndUnique();
+  table_.SetSearch(field, row21(field));
+  table_.SortAndUnique();
 }
 
 BOOL CPinyinDataTable::LoadTBL(std::u16string_view path) {
-  m_data10.Load(u"");
-  const BOOL loaded21 = m_data21.Load(path);
+  data10_.Load(u"");
+  const BOOL loaded21 = data21_.Load(path);
   if (loaded21) {
-    m_active = 2;
+    active_ = 2;
     return loaded21;
   }
-  const BOOL loaded10 = m_data10.Load(path);
-  if (loaded10) m_active = 1;
+  const BOOL loaded10 = data10_.Load(path);
+  if (loaded10) active_ = 1;
   return loaded10;
 }
 
 int CPinyinDataTable::HanyuField21() const {
-  switch (m_rule) {
+  switch (rule_) {
     case HPinRule_LYU:
       return 1;
     case HPinRule_LU:
@@ -211,25 +206,24 @@ void CPinyinDataTable::SetSearch(SearchBy by) {
   };
   // clang-format on
   const Choice& c = choices[by];
-  if (m_active == 1) {
-    m_data10.SetSearch(c.field10, c.row10);
+  if (active_ == 1) {
+    data10_.SetSearch(c.field10, c.row10);
   } else {
-    m_data21.SetSearch(c.field21);
+    data21_.SetSearch(c.field21);
   }
 }
 
-std::u16string CPinyinDataTable::Convert(std::u16string_view text, Target target,
-                                         bool withTone) const {
+std::u16string CPinyinDataTable::Convert(std::u16string_view text, Target target, bool withTone) const {
   // clang-format off
   // Target fields of the 1.0 and 2.1 tables, in Target order.
   static constexpr std::array<int, 9> kFields10 = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   static constexpr std::array<int, 9> kFields21 = {0, 3, 4, 5, 6, 8, 9, 10, 7};
   // clang-format on
-  if (m_active == 1) return m_data10.Convert(text, kFields10[target], withTone);
+  if (active_ == 1) return data10_.Convert(text, kFields10[target], withTone);
   const int field = target == kHanyu ? HanyuField21() : kFields21[target];
-  return m_data21.Convert(text, field, withTone);
+  return data21_.Convert(text, field, withTone);
 }
 
 bool CPinyinDataTable::IsValidKey(std::u16string_view key) const {
-  return m_active == 1 ? m_data10.IsValidKey(key) : m_data21.IsValidKey(key);
+  return active_ == 1 ? data10_.IsValidKey(key) : data21_.IsValidKey(key);
 }

@@ -49,8 +49,8 @@ class CPinyinDataEngine {
   // pinyin.
   bool IsValidKey(std::u16string_view key) const;
 
-  const Table& GetTable() const { return m_table; }
-  int SearchField() const { return m_table.SearchField(); }
+  const Table& GetTable() const { return table_; }
+  int SearchField() const { return table_.SearchField(); }
 
  protected:
   explicit CPinyinDataEngine(int zhuyinField);
@@ -61,9 +61,9 @@ class CPinyinDataEngine {
   virtual std::u16string SearchKey(std::u16string_view word) const { return std::u16string(word); }
   virtual bool StopsAtMissingTone() const { return false; }
 
-  CKeyValueTable m_pairs;  // {Zhuyin, pinyin} keyed on the pinyin
-  Table m_table;
-  const int m_zhuyinField;
+  CKeyValueTable pairs_;  // {Zhuyin, pinyin} keyed on the pinyin
+  Table table_;
+  const int zhuyinField_;
 };
 
 // The 1.0 engine: the caller sets the search field and the order row
@@ -91,39 +91,27 @@ class CPinyinData21 : public CPinyinDataEngine<CHPinDataTBL21> {
   CPinyinData21() : CPinyinDataEngine(kZhuyinField) {}
   void SetSearch(int field);
 
-  int m_checkSpace = 1;
+  // The check-space flag: 1 reads blank-separated words only.
+  void SetCheckSpace(int flag) { checkSpace_ = flag; }
+  int CheckSpace() const { return checkSpace_; }
 
  protected:
-  bool RunTogether() const override {
-    return m_checkSpace == 0 && SearchField() == kHanyuFakeField;
-  }
+  bool RunTogether() const override { return checkSpace_ == 0 && SearchField() == kHanyuFakeField; }
+
+ private:
+  int checkSpace_ = 1;
   bool StopsAtMissingTone() const override { return true; }
 };
 
 // TagMyComHPINDATA_RULE_ID: how Hanyu pinyin writes ü (which of the 2.1
 // table's Hanyu fields serves).
-enum TagMyComHPINDATA_RULE_ID : LONG {
-  HPinRule_NULL = 0,
-  HPinRule_LV = 1,
-  HPinRule_LYU = 2,
-  HPinRule_LU = 3
-};
+enum TagMyComHPINDATA_RULE_ID : LONG { HPinRule_NULL = 0, HPinRule_LV = 1, HPinRule_LYU = 2, HPinRule_LU = 3 };
 
 // CPinyinDataTable: the converter behind one KVHPinData handle: both engines,
 // the active one (the 2.1 engine until a 1.0 table is loaded) and the rule.
 class CPinyinDataTable {
  public:
-  enum Target {
-    kHanyu,
-    kTongyong,
-    kMps2,
-    kWadeGiles,
-    kYale,
-    kHanyuFake,
-    kTongyongFake,
-    kThirdFake,
-    kZhuyin
-  };
+  enum Target { kHanyu, kTongyong, kMps2, kWadeGiles, kYale, kHanyuFake, kTongyongFake, kThirdFake, kZhuyin };
   enum SearchBy { kByHanyu, kByTongyong, kByZhuyin, kByHanyuFake };
 
   // Clears both tables; the 2.1 engine reads the file first, the 1.0 engine
@@ -131,24 +119,22 @@ class CPinyinDataTable {
   BOOL LoadTBL(std::u16string_view path);
   void SetSearch(SearchBy by);
   // Only exactly -1 (VARIANT_TRUE) turns the flag on.
-  void SetCheckSpace(SHORT enabled) { m_data21.m_checkSpace = enabled == -1 ? 1 : 0; }
-  void SetRule(LONG rule) {
-    m_rule = rule >= HPinRule_LV && rule <= HPinRule_LU ? rule : HPinRule_NULL;
-  }
+  void SetCheckSpace(SHORT enabled) { data21_.SetCheckSpace(enabled == -1 ? 1 : 0); }
+  void SetRule(LONG rule) { rule_ = rule >= HPinRule_LV && rule <= HPinRule_LU ? rule : HPinRule_NULL; }
   std::u16string Convert(std::u16string_view text, Target target, bool withTone) const;
   bool IsValidKey(std::u16string_view key) const;
 
-  int ActiveEngine() const { return m_active; }
-  LONG Rule() const { return m_rule; }
-  const CPinyinData10& Engine10() const { return m_data10; }
-  const CPinyinData21& Engine21() const { return m_data21; }
+  int ActiveEngine() const { return active_; }
+  LONG Rule() const { return rule_; }
+  const CPinyinData10& Engine10() const { return data10_; }
+  const CPinyinData21& Engine21() const { return data21_; }
 
  private:
   // The 2.1 table's Hanyu field under the rule.
   int HanyuField21() const;
 
-  LONG m_rule = HPinRule_NULL;
-  int m_active = 2;
-  CPinyinData10 m_data10;
-  CPinyinData21 m_data21;
+  LONG rule_ = HPinRule_NULL;
+  int active_ = 2;
+  CPinyinData10 data10_;
+  CPinyinData21 data21_;
 };

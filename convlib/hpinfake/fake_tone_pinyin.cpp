@@ -31,13 +31,10 @@ constexpr LONG kIndexPoolUnits = 65536;
 
 bool isToneDigit(char16_t c) { return c >= u'1' && c <= u'5'; }
 bool isLetter(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || isToneDigit(c) || c == kUmlaut ||
-         c == kCapitalUmlaut;
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || isToneDigit(c) || c == kUmlaut || c == kCapitalUmlaut;
 }
 // The position of ü with a tone in the ü row: bare for tones 1 and 5.
-size_t umlautPosition(char16_t digit) {
-  return digit == u'5' ? 0 : static_cast<size_t>(digit - u'1');
-}
+size_t umlautPosition(char16_t digit) { return digit == u'5' ? 0 : static_cast<size_t>(digit - u'1'); }
 
 // Replaces the first "<letter>v" of the text by "<letter>ü".
 void umlautAfter(std::u16string& text, char16_t letter, char16_t umlaut) {
@@ -49,13 +46,13 @@ void umlautAfter(std::u16string& text, char16_t letter, char16_t umlaut) {
 }  // namespace
 
 CFakeTonePinyin::CFakeTonePinyin() {
-  for (int r = 0; r < kRows; ++r) m_rows[static_cast<size_t>(r)] = kBuiltinRows[r];
-  m_fakeIndex.m_keyField = 0;
-  m_digitIndex.m_keyField = 1;
+  for (int r = 0; r < kRows; ++r) rows_[static_cast<size_t>(r)] = kBuiltinRows[r];
+  fakeIndex_.keyField = 0;
+  digitIndex_.keyField = 1;
 }
 
 char16_t CFakeTonePinyin::RowChar(int row, size_t position) const {
-  const std::u16string& text = m_rows[static_cast<size_t>(row)];
+  const std::u16string& text = rows_[static_cast<size_t>(row)];
   return position < text.size() ? text[position] : kBuiltinRows[row][position];
 }
 
@@ -65,24 +62,23 @@ void CFakeTonePinyin::LoadUserDefined(std::u16string_view path) {
   const kv::win32::ReadError error =
       kv::win32::readTextFile(kv::shared::toHostPath(path), CP_ACP, text, kMaxToneFileChars);
   if (error) {
-    kv::diagnostic("convlib",
-                   "the tone file cannot be read (" + error.reason + "); the tone rows stay");
-    m_errCode = kToneFileMissing;
+    kv::diagnostic("convlib", "the tone file cannot be read (" + error.reason + "); the tone rows stay");
+    errCode_ = kToneFileMissing;
     return;
   }
-  m_rowCount = 0;
+  rowCount_ = 0;
   size_t start = 0;
-  while (start < text.size() && m_rowCount < kRows) {
+  while (start < text.size() && rowCount_ < kRows) {
     size_t end = text.find_first_of(u"\n\a", start);
     if (end == std::u16string::npos) end = text.size();
     std::u16string piece = text.substr(start, end - start);
     start = end + 1;
     if (piece.empty()) continue;
     std::erase(piece, u'\r');
-    m_rows[static_cast<size_t>(m_rowCount++)] = std::move(piece);
+    rows_[static_cast<size_t>(rowCount_++)] = std::move(piece);
   }
-  if (m_rowCount < 5)
-    for (int r = 0; r < kRows; ++r) m_rows[static_cast<size_t>(r)] = kBuiltinRows[r];
+  if (rowCount_ < 5)
+    for (int r = 0; r < kRows; ++r) rows_[static_cast<size_t>(r)] = kBuiltinRows[r];
 }
 
 std::u16string CFakeTonePinyin::ConvertSyllable(std::u16string_view s, bool markMode) const {
@@ -186,58 +182,54 @@ std::u16string CFakeTonePinyin::CharToHPinTone(std::u16string_view text) {
       const char16_t key[2] = {kVowels[v], digit};
       const char16_t marked = kBuiltinRows[digit - u'1'][v];
       size_t at = 0;
-      while ((at = out.find(std::u16string_view(key, 2), at)) != std::u16string::npos)
-        out.replace(at, 2, 1, marked);
+      while ((at = out.find(std::u16string_view(key, 2), at)) != std::u16string::npos) out.replace(at, 2, 1, marked);
     }
   }
   return out;
 }
 
 bool CFakeTonePinyin::FakeLoadTBL(std::u16string_view path) {
-  if (m_fakeIndex.GetCount() > 0) return true;
+  if (fakeIndex_.GetCount() > 0) return true;
   const std::u16string name(path);
-  m_fakeIndex.FreeStore();
-  if (!name.empty() && m_fakeIndex.Load(name.c_str()) && m_fakeIndex.GetCount() > 0) {
+  fakeIndex_.FreeStore();
+  if (!name.empty() && fakeIndex_.Load(name.c_str()) && fakeIndex_.GetCount() > 0) {
     // A file need not be stored in key order: sort it, so lookups find
     // every record, and key the digit forms on the same records.
-    m_fakeIndex.SortAndUnique();
+    fakeIndex_.SortAndUnique();
     RebuildDigitIndex();
     return true;
   }
-  m_fakeIndex.FreeStore();
-  m_fakeIndex.SetCapacities(kIndexRecords, kIndexPoolUnits);
+  fakeIndex_.FreeStore();
+  fakeIndex_.SetCapacities(kIndexRecords, kIndexPoolUnits);
   std::u16string digits;
   for (const ZhuyinPair& pair : BuiltinZhuyinPairs()) {
     for (char16_t tone = u'1'; tone <= u'5'; ++tone) {
       digits.assign(pair.pinyin);
       digits.push_back(tone);
       const std::u16string fake = ConvertSyllable(digits, false);
-      if (!fake.empty()) m_fakeIndex.AppendPair(fake, digits);
+      if (!fake.empty()) fakeIndex_.AppendPair(fake, digits);
     }
   }
-  m_fakeIndex.SortAndUnique();
+  fakeIndex_.SortAndUnique();
   RebuildDigitIndex();
   return false;
 }
 
 void CFakeTonePinyin::RebuildDigitIndex() {
-  m_digitIndex.FreeStore();
-  m_digitIndex.SetCapacities(std::max<LONG>(m_fakeIndex.GetCount(), 1),
-                             std::max<LONG>(m_fakeIndex.GetPoolUsed(), 1));
-  for (LONG r = 0; r < m_fakeIndex.GetCount(); ++r) {
-    if (m_fakeIndex.IsRemoved(r)) continue;
-    m_digitIndex.AppendPair(m_fakeIndex.Key(r), m_fakeIndex.Value(r));
+  digitIndex_.FreeStore();
+  digitIndex_.SetCapacities(std::max<LONG>(fakeIndex_.GetCount(), 1), std::max<LONG>(fakeIndex_.GetPoolUsed(), 1));
+  for (LONG r = 0; r < fakeIndex_.GetCount(); ++r) {
+    if (fakeIndex_.IsRemoved(r)) continue;
+    digitIndex_.AppendPair(fakeIndex_.Key(r), fakeIndex_.Value(r));
   }
-  m_digitIndex.SortAndUnique();
+  digitIndex_.SortAndUnique();
 }
 
-LONG CFakeTonePinyin::FakeHPinIndex(std::u16string_view fake) const {
-  return m_fakeIndex.Find(fake);
-}
+LONG CFakeTonePinyin::FakeHPinIndex(std::u16string_view fake) const { return fakeIndex_.Find(fake); }
 
 std::u16string CFakeTonePinyin::FakeToHPinByWord(std::u16string_view word) const {
-  const LONG record = m_fakeIndex.Find(word);
-  return record < 0 ? std::u16string(word) : std::u16string(m_fakeIndex.Value(record));
+  const LONG record = fakeIndex_.Find(word);
+  return record < 0 ? std::u16string(word) : std::u16string(fakeIndex_.Value(record));
 }
 
 std::u16string CFakeTonePinyin::FakeToHPin(std::u16string_view text) const {
@@ -258,9 +250,9 @@ std::u16string CFakeTonePinyin::FakeToHPin(std::u16string_view text) const {
 
 bool CFakeTonePinyin::IsValidHPinKey(std::u16string_view key) const {
   if (key.empty() || key.back() < u'0' || key.back() > u'9') return false;
-  return m_digitIndex.Find(key) >= 0;
+  return digitIndex_.Find(key) >= 0;
 }
 
 bool CFakeTonePinyin::IsValidToneKey(std::u16string_view key) const {
-  return !key.empty() && m_fakeIndex.Find(key) >= 0;
+  return !key.empty() && fakeIndex_.Find(key) >= 0;
 }

@@ -59,11 +59,11 @@ class CFakeTonePinyin {
   bool IsValidHPinKey(std::u16string_view key) const;
   bool IsValidToneKey(std::u16string_view key) const;
 
-  SHORT GetLastErrCode() const { return m_errCode; }
-  LONG RowCount() const { return m_rowCount; }
-  const std::u16string& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
-  const CKeyValueTable& FakeIndex() const { return m_fakeIndex; }
-  const CKeyValueTable& DigitIndex() const { return m_digitIndex; }
+  SHORT GetLastErrCode() const { return errCode_; }
+  LONG RowCount() const { return rowCount_; }
+  const std::u16string& Row(int row) const { return rows_[static_cast<size_t>(row)]; }
+  const CKeyValueTable& FakeIndex() const { return fakeIndex_; }
+  const CKeyValueTable& DigitIndex() const { return digitIndex_; }
 
  private:
   // The character of a tone row at a position; the built-in one where the
@@ -72,9 +72,9 @@ class CFakeTonePinyin {
   // Both indexes from the fake-tone index's records.
   void RebuildDigitIndex();
 
-  CKeyValueTable m_fakeIndex;   // keyed on the fake-tone form
-  CKeyValueTable m_digitIndex;  // keyed on the digit form
-  SHORT m_errCode = 0;
-  LONG m_rowCount = 0;
-  std::array<std::u16string, kRows> m_rows;
+  CKeyValueTable fakeIndex_;   // keyed on the fake-tone form
+  CKeyValueTable digitIndex_;  // keyed on the digit form
+  SHORT errCode_ = 0;
+  LONG rowCount_ = 0;
+  std::array<std::u16string, kRows> rows_;
 };

@@ -43,8 +43,7 @@ const char16_t* errorText(SHORT code) {
 }  // namespace
 
 HRESULT KVHPinFake::GetLastErrCode(LONG Handle, SHORT* ErrCode) {
-  return valueMethod<SHORT>(Lookup(Handle), ErrCode, 0,
-                            [](CFakeTonePinyin& e) { return e.GetLastErrCode(); });
+  return valueMethod<SHORT>(Lookup(Handle), ErrCode, 0, [](CFakeTonePinyin& e) { return e.GetLastErrCode(); });
 }
 
 HRESULT KVHPinFake::ShowLastErrCode(LONG Handle, SHORT ErrCode) {
@@ -62,17 +61,14 @@ HRESULT KVHPinFake::LoadUserDefined(LONG Handle, BSTR BstrFName) {
   });
 }
 
-HRESULT KVHPinFake::ToFakeTone(LONG Handle, BSTR BstrOldTone, VARIANT_BOOL ToTonPin,
-                               BSTR* BstrNewTone) {
-  return textMethod(Lookup(Handle), BstrNewTone, [&](CFakeTonePinyin& e) {
-    return e.ToFakeTone(ArgText(BstrOldTone), ToTonPin == VARIANT_TRUE);
-  });
+HRESULT KVHPinFake::ToFakeTone(LONG Handle, BSTR BstrOldTone, VARIANT_BOOL ToTonPin, BSTR* BstrNewTone) {
+  return textMethod(Lookup(Handle), BstrNewTone,
+                    [&](CFakeTonePinyin& e) { return e.ToFakeTone(ArgText(BstrOldTone), ToTonPin == VARIANT_TRUE); });
 }
 
 HRESULT KVHPinFake::CharToHPinTone(LONG Handle, BSTR BstrOrgText, BSTR* BstrNewTone) {
-  return textMethod(Lookup(Handle), BstrNewTone, [&](CFakeTonePinyin&) {
-    return CFakeTonePinyin::CharToHPinTone(ArgText(BstrOrgText));
-  });
+  return textMethod(Lookup(Handle), BstrNewTone,
+                    [&](CFakeTonePinyin&) { return CFakeTonePinyin::CharToHPinTone(ArgText(BstrOrgText)); });
 }
 
 HRESULT KVHPinFake::FakeLoadTBL(LONG Handle, BSTR BstrFName, VARIANT_BOOL* Succ) {
@@ -82,14 +78,12 @@ HRESULT KVHPinFake::FakeLoadTBL(LONG Handle, BSTR BstrFName, VARIANT_BOOL* Succ)
 }
 
 HRESULT KVHPinFake::FakeHPinIndex(LONG Handle, BSTR BstrHPinKey, LONG* Index) {
-  return valueMethod<LONG>(Lookup(Handle), Index, -1, [&](CFakeTonePinyin& e) {
-    return e.FakeHPinIndex(ArgText(BstrHPinKey));
-  });
+  return valueMethod<LONG>(Lookup(Handle), Index, -1,
+                           [&](CFakeTonePinyin& e) { return e.FakeHPinIndex(ArgText(BstrHPinKey)); });
 }
 
 HRESULT KVHPinFake::FakeToHPin(LONG Handle, BSTR BstrFakeTone, BSTR* HPinKey) {
-  return textMethod(Lookup(Handle), HPinKey,
-                    [&](CFakeTonePinyin& e) { return e.FakeToHPin(ArgText(BstrFakeTone)); });
+  return textMethod(Lookup(Handle), HPinKey, [&](CFakeTonePinyin& e) { return e.FakeToHPin(ArgText(BstrFakeTone)); });
 }
 
 HRESULT KVHPinFake::FakeToHPinByWord(LONG Handle, BSTR BstrFakeTone, BSTR* HPinKey) {
@@ -116,17 +110,14 @@ constexpr auto kKVHPinFakeMembers = WithHandleMembers<KVHPinFake>(std::array{
     MKVHPinFake::method<&KVHPinFake::GetLastErrCode>(20, u"GetLastErrCode"),
     MKVHPinFake::method<&KVHPinFake::ShowLastErrCode>(21, u"ShowLastErrCode"),
     MKVHPinFake::method<&KVHPinFake::LoadUserDefined>(30, u"LoadUserDefined"),
-    MKVHPinFake::method<&KVHPinFake::ToFakeTone>(31, u"ToFakeTone",
-                                                 {VT_I4, VT_BSTR, VT_BOOL, VT_BSTR}),
+    MKVHPinFake::method<&KVHPinFake::ToFakeTone>(31, u"ToFakeTone", {VT_I4, VT_BSTR, VT_BOOL, VT_BSTR}),
     MKVHPinFake::method<&KVHPinFake::CharToHPinTone>(35, u"CharToHPinTone"),
     MKVHPinFake::method<&KVHPinFake::FakeLoadTBL>(40, u"FakeLoadTBL", {VT_I4, VT_BSTR, VT_BOOL}),
     MKVHPinFake::method<&KVHPinFake::FakeHPinIndex>(41, u"FakeHPinIndex"),
     MKVHPinFake::method<&KVHPinFake::FakeToHPin>(42, u"FakeToHPin"),
     MKVHPinFake::method<&KVHPinFake::FakeToHPinByWord>(43, u"FakeToHPinByWord"),
-    MKVHPinFake::method<&KVHPinFake::IsValidHPinKey>(50, u"IsValidHPinKey",
-                                                     {VT_I4, VT_BSTR, VT_BOOL}),
-    MKVHPinFake::method<&KVHPinFake::IsValidToneKey>(51, u"IsValidToneKey",
-                                                     {VT_I4, VT_BSTR, VT_BOOL}),
+    MKVHPinFake::method<&KVHPinFake::IsValidHPinKey>(50, u"IsValidHPinKey", {VT_I4, VT_BSTR, VT_BOOL}),
+    MKVHPinFake::method<&KVHPinFake::IsValidToneKey>(51, u"IsValidToneKey", {VT_I4, VT_BSTR, VT_BOOL}),
 });
 
 }  // namespace

@@ -31,15 +31,12 @@ HRESULT KVHPinTPin::SetCmpIDToTPin(LONG Handle) {
   });
 }
 
-HRESULT KVHPinTPin::Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, int target,
-                            BSTR* BstrKeyOut) {
+HRESULT KVHPinTPin::Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, int target, BSTR* BstrKeyOut) {
   if (!BstrKeyOut) return E_POINTER;
   *BstrKeyOut = nullptr;
   CRomanizer* engine = Lookup(Handle);
   if (!engine) return InvalidText(BstrKeyOut);
-  return Shielded([&] {
-    return PutText(BstrKeyOut, engine->Convert(ArgText(BstrKeyIn), target, WithTone != 0));
-  });
+  return Shielded([&] { return PutText(BstrKeyOut, engine->Convert(ArgText(BstrKeyIn), target, WithTone != 0)); });
 }
 
 HRESULT KVHPinTPin::ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {

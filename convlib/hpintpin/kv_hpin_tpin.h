@@ -10,20 +10,14 @@
 class IKVHPinTPin : public IKVHandleMethods {
  public:
   static constexpr IID iid = IID_IKVHPinTPin;
-  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName,
-                                            VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCmpIDToHPin(LONG Handle) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCmpIDToTPin(LONG Handle) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                           BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) = 0;
 
  protected:
@@ -31,32 +25,26 @@ class IKVHPinTPin : public IKVHandleMethods {
 };
 
 class KV_COM_HIDDEN KVHPinTPin final
-    : public kv::com::ComObject<KVHPinTPin,
-                                convlib::CHandleClass<KVHPinTPin, IKVHPinTPin, CRomanizer>,
+    : public kv::com::ComObject<KVHPinTPin, convlib::CHandleClass<KVHPinTPin, IKVHPinTPin, CRomanizer>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVHPinTPin() { addConnectionPoint(m_events); }
+  KVHPinTPin() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
   HRESULT STDMETHODCALLTYPE SetCmpIDToHPin(LONG Handle) override;
   HRESULT STDMETHODCALLTYPE SetCmpIDToTPin(LONG Handle) override;
-  HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
-  HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone,
-                                   BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
+  HRESULT STDMETHODCALLTYPE ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) override;
   HRESULT STDMETHODCALLTYPE IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) override;
 
  private:
   HRESULT Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, int target, BSTR* BstrKeyOut);
 
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinTPinEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVHPinTPinEvents};
 };

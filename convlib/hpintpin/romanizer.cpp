@@ -17,33 +17,32 @@ bool isToneDigit(char16_t c) { return c >= u'1' && c <= u'5'; }
 }  // namespace
 
 CRomanizer::CRomanizer() {
-  m_pairs.m_keyField = 1;
-  m_pairs.SetCapacities(kPairRecords, kPairPoolUnits);
-  for (const ZhuyinPair& pair : BuiltinZhuyinPairs()) m_pairs.AppendPair(pair.zhuyin, pair.pinyin);
-  m_pairs.SortAndUnique();
-  m_table.SetSearch(0, kCompareOrders[0]);
+  pairs_.keyField = 1;
+  pairs_.SetCapacities(kPairRecords, kPairPoolUnits);
+  for (const ZhuyinPair& pair : BuiltinZhuyinPairs()) pairs_.AppendPair(pair.zhuyin, pair.pinyin);
+  pairs_.SortAndUnique();
+  table_.SetSearch(0, kCompareOrders[0]);
 }
 
 BOOL CRomanizer::LoadTBL(std::u16string_view path) {
-  m_table.FreeStore();
+  table_.FreeStore();
   if (!path.empty() && FileExists(path)) {
     const std::u16string name(path);
-    return m_table.Load(name.c_str()) ? 1 : 0;
+    return table_.Load(name.c_str()) ? 1 : 0;
   }
   for (const RomanizationRow& row : BuiltinRomanizationTable())
-    m_table.Append({row.hanyu, row.tongyong, row.mps2, row.wadeGiles, row.yale});
-  m_table.SortAndUnique();
+    table_.Append({row.hanyu, row.tongyong, row.mps2, row.wadeGiles, row.yale});
+  table_.SortAndUnique();
   return 1;
 }
 
 void CRomanizer::SetCmpID(int id) {
   const int index = id == 1 ? 1 : 0;
-  m_table.SetSearch(index, kCompareOrders[index]);
-  m_table.SortAndUnique();
+  table_.SetSearch(index, kCompareOrders[index]);
+  table_.SortAndUnique();
 }
 
-std::u16string CRomanizer::ConvertSyllable(std::u16string_view syllable, int target,
-                                           bool withTone) const {
+std::u16string CRomanizer::ConvertSyllable(std::u16string_view syllable, int target, bool withTone) const {
   if (syllable.empty()) return {};
   std::u16string key(syllable);
   char16_t tone = 0;
@@ -51,9 +50,9 @@ std::u16string CRomanizer::ConvertSyllable(std::u16string_view syllable, int tar
     tone = key.back();
     std::erase(key, tone);
   }
-  const LONG record = m_table.Find(key);
+  const LONG record = table_.Find(key);
   if (record < 0) return {};
-  const std::u16string_view spelling = m_table.GetField(record, target);
+  const std::u16string_view spelling = table_.GetField(record, target);
   std::u16string out;
   if (withTone) {
     out.assign(spelling);
@@ -75,8 +74,7 @@ std::u16string CRomanizer::Convert(std::u16string_view text, int target, bool wi
   for (;;) {
     const size_t blank = text.find(u' ', start);
     const bool last = blank == std::u16string_view::npos;
-    const std::u16string_view piece =
-        text.substr(start, last ? std::u16string_view::npos : blank - start);
+    const std::u16string_view piece = text.substr(start, last ? std::u16string_view::npos : blank - start);
     // Empty pieces between blanks add nothing; the piece after the last
     // blank always counts, even when empty.
     if (!piece.empty() || last) {
@@ -92,5 +90,5 @@ std::u16string CRomanizer::Convert(std::u16string_view text, int target, bool wi
 bool CRomanizer::IsValidKey(std::u16string_view key) const {
   if (key.empty() || key.back() < u'0' || key.back() > u'9') return false;
   key.remove_suffix(1);
-  return !key.empty() && m_pairs.Find(key) >= 0;
+  return !key.empty() && pairs_.Find(key) >= 0;
 }

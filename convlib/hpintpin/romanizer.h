@@ -43,9 +43,9 @@ class CRomanizer {
   // built-in pair.
   bool IsValidKey(std::u16string_view key) const;
 
-  const CRomanizationTable& Table() const { return m_table; }
+  const CRomanizationTable& Table() const { return table_; }
 
  private:
-  CKeyValueTable m_pairs;  // {Zhuyin, pinyin} keyed on the pinyin
-  CRomanizationTable m_table;
+  CKeyValueTable pairs_;  // {Zhuyin, pinyin} keyed on the pinyin
+  CRomanizationTable table_;
 };

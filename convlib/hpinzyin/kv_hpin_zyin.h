@@ -39,7 +39,7 @@ class KV_COM_HIDDEN KVHPinZYin final
  public:
   static constexpr std::u16string_view kVersionText = u"1.01";
 
-  KVHPinZYin() { addConnectionPoint(m_events); }
+  KVHPinZYin() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE ToZhuYin(LONG Handle, BSTR BstrHanPin, BSTR* BstrZhuYin) override;
@@ -59,5 +59,5 @@ class KV_COM_HIDDEN KVHPinZYin final
                                             BSTR* BstrOut) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVHPinZYinEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVHPinZYinEvents};
 };

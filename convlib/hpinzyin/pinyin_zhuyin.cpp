@@ -31,15 +31,15 @@ constexpr char16_t kMissingCode = u'@';
 }  // namespace
 
 CPinyinZhuyin::CPinyinZhuyin() {
-  m_pinyinKeyed.m_keyField = 1;
-  m_zhuyinKeyed.m_keyField = 0;
-  for (CKeyValueTable* table : {&m_pinyinKeyed, &m_zhuyinKeyed})
+  pinyinKeyed_.keyField = 1;
+  zhuyinKeyed_.keyField = 0;
+  for (CKeyValueTable* table : {&pinyinKeyed_, &zhuyinKeyed_})
     table->SetCapacities(kPairRecords, kPairPoolUnits);
 
   std::u16string path = PathInCurrentDir(kUserPairFile);
   if (!FileExists(path)) path = CAppPathKey().GetAppPath() + u"\\DLLs\\" + kUserPairFile;
   if (FileExists(path)) {
-    m_pairSource = path;
+    pairSource_ = path;
     LoadUserPairs(path);
   } else {
     LoadBuiltinPairs();
@@ -73,24 +73,24 @@ bool CPinyinZhuyin::LoadUserPairs(const std::u16string& path) {
   auto onLine = [](WCHAR* line, void* data) -> int {
     auto* s = static_cast<Sink*>(data);
     if (CPinyinZhuyin::ParsePairLine(line, s->zhuyin, s->pinyin)) {
-      s->self->m_pinyinKeyed.AppendPair(s->zhuyin, s->pinyin);
-      s->self->m_zhuyinKeyed.AppendPair(s->zhuyin, s->pinyin);
+      s->self->pinyinKeyed_.AppendPair(s->zhuyin, s->pinyin);
+      s->self->zhuyinKeyed_.AppendPair(s->zhuyin, s->pinyin);
     }
     return 1;
   };
   const bool read = ReadLines(path.c_str(), onLine, &sink) != 0;
-  m_pinyinKeyed.SortAndUnique();
-  m_zhuyinKeyed.SortAndUnique();
+  pinyinKeyed_.SortAndUnique();
+  zhuyinKeyed_.SortAndUnique();
   return read;
 }
 
 void CPinyinZhuyin::LoadBuiltinPairs() {
   for (const ZhuyinPair& pair : BuiltinZhuyinPairs()) {
-    m_pinyinKeyed.AppendPair(pair.zhuyin, pair.pinyin);
-    m_zhuyinKeyed.AppendPair(pair.zhuyin, pair.pinyin);
+    pinyinKeyed_.AppendPair(pair.zhuyin, pair.pinyin);
+    zhuyinKeyed_.AppendPair(pair.zhuyin, pair.pinyin);
   }
-  m_pinyinKeyed.SortAndUnique();
-  m_zhuyinKeyed.SortAndUnique();
+  pinyinKeyed_.SortAndUnique();
+  zhuyinKeyed_.SortAndUnique();
 }
 
 std::u16string CPinyinZhuyin::PinyinSyllableToZhuyin(std::u16string_view syllable) const {
@@ -98,9 +98,9 @@ std::u16string CPinyinZhuyin::PinyinSyllableToZhuyin(std::u16string_view syllabl
   std::u16string key = zhuyin::LowerCase(syllable);
   const int tone = zhuyin::ToneOfDigit(key.back());
   if (tone) key.pop_back();
-  const LONG record = m_pinyinKeyed.Find(key);
+  const LONG record = pinyinKeyed_.Find(key);
   if (record < 0) return {};
-  std::u16string out(m_pinyinKeyed.Key(record));
+  std::u16string out(pinyinKeyed_.Key(record));
   if (char16_t mark = zhuyin::MarkOfTone(tone)) out.push_back(mark);
   return out;
 }
@@ -109,9 +109,9 @@ std::u16string CPinyinZhuyin::ZhuyinSyllableToPinyin(std::u16string_view syllabl
   if (syllable.empty()) return {};
   int tone = zhuyin::ToneOfMark(syllable.back());
   if (tone) syllable.remove_suffix(1);
-  const LONG record = m_zhuyinKeyed.Find(syllable);
+  const LONG record = zhuyinKeyed_.Find(syllable);
   if (record < 0) return {};
-  std::u16string out(m_zhuyinKeyed.Value(record));
+  std::u16string out(zhuyinKeyed_.Value(record));
   out.push_back(static_cast<char16_t>(u'0' + (tone ? tone : 1)));
   return out;
 }
@@ -181,9 +181,9 @@ std::u16string CPinyinZhuyin::EncodeByHanPin(std::u16string_view pinyin) const {
     digit = key.back();
     key.pop_back();
   }
-  const LONG record = m_pinyinKeyed.Find(key);
+  const LONG record = pinyinKeyed_.Find(key);
   if (record < 0) return {};
-  return EncodeSymbols(m_pinyinKeyed.Key(record), digit);
+  return EncodeSymbols(pinyinKeyed_.Key(record), digit);
 }
 
 std::u16string CPinyinZhuyin::Decode(std::u16string_view code) const {
@@ -213,14 +213,14 @@ std::u16string CPinyinZhuyin::Decode(std::u16string_view code) const {
 bool CPinyinZhuyin::IsValidHPinKey(std::u16string_view key) const {
   if (key.empty() || key.back() < u'0' || key.back() > u'9') return false;
   key.remove_suffix(1);
-  return m_pinyinKeyed.Find(key) >= 0;
+  return pinyinKeyed_.Find(key) >= 0;
 }
 
 bool CPinyinZhuyin::IsValidZYinSymb(std::u16string_view text) const {
   bool valid = true;
   zhuyin::ForEachSyllable(text, [&](std::u16string_view syllable) {
     if (zhuyin::ToneOfMark(syllable.back())) syllable.remove_suffix(1);
-    valid = valid && m_zhuyinKeyed.Find(syllable) >= 0;
+    valid = valid && zhuyinKeyed_.Find(syllable) >= 0;
   });
   return valid;
 }

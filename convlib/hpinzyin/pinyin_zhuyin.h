@@ -41,9 +41,9 @@ class CPinyinZhuyin {
 
   // Where the pairs came from: the user pair file's path, or empty for the
   // built-in pairs.
-  const std::u16string& PairSource() const { return m_pairSource; }
-  const CKeyValueTable& PinyinTable() const { return m_pinyinKeyed; }
-  const CKeyValueTable& ZhuyinTable() const { return m_zhuyinKeyed; }
+  const std::u16string& PairSource() const { return pairSource_; }
+  const CKeyValueTable& PinyinTable() const { return pinyinKeyed_; }
+  const CKeyValueTable& ZhuyinTable() const { return zhuyinKeyed_; }
 
   // Splits one line of a user pair file into its Zhuyin and pinyin; false
   // for a line to skip.
@@ -56,7 +56,7 @@ class CPinyinZhuyin {
   // Encodes toneless Zhuyin symbols with a tone digit.
   static std::u16string EncodeSymbols(std::u16string_view symbols, char16_t toneDigit);
 
-  CKeyValueTable m_pinyinKeyed;  // {Zhuyin, pinyin} keyed on the pinyin
-  CKeyValueTable m_zhuyinKeyed;  // the same pairs keyed on the Zhuyin
-  std::u16string m_pairSource;
+  CKeyValueTable pinyinKeyed_;  // {Zhuyin, pinyin} keyed on the pinyin
+  CKeyValueTable zhuyinKeyed_;  // the same pairs keyed on the Zhuyin
+  std::u16string pairSource_;
 };

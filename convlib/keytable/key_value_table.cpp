@@ -6,6 +6,6 @@ BOOL CKeyValueTable::AllocReset(LONG maxTotal, LONG maxOffset) {
   FreeStore();
   SetCapacities(std::clamp<LONG>(maxTotal, 0, kMaxRecords),
                 std::clamp<LONG>(maxOffset, 0, kMaxPoolUnits));
-  m_modified = false;
+  modified = false;
   return AllocStore();
 }

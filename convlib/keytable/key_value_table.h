@@ -1,6 +1,6 @@
 // CKeyValueTable: the conversion library's two-field table of (key, value)
 // texts, kept sorted on its key field for halving search. Field 0 is the key
-// unless the owner sets m_keyField (the pinyin tables key on field 1). The
+// unless the owner sets keyField (the pinyin tables key on field 1). The
 // empty header and the library's scramble key; the keyed order, a record
 // with an empty key last.
 #pragma once

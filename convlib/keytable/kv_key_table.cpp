@@ -77,7 +77,7 @@ HRESULT KVKeyTable::SortAndUnique(LONG Handle) {
 HRESULT KVKeyTable::SortByLength(LONG Handle, VARIANT_BOOL Enabled) {
   CKeyValueTable* table = Lookup(Handle);
   if (!table) return S_FALSE;
-  if (Enabled == VARIANT_TRUE) table->m_sortMode = 1;
+  if (Enabled == VARIANT_TRUE) table->sortMode = 1;
   return S_OK;
 }
 

@@ -38,7 +38,7 @@ class KV_COM_HIDDEN KVKeyTable final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVKeyTable() { addConnectionPoint(m_events); }
+  KVKeyTable() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE AllocReset(LONG Handle, LONG MaxTotal, LONG MaxOffset) override;
@@ -58,5 +58,5 @@ class KV_COM_HIDDEN KVKeyTable final
   HRESULT STDMETHODCALLTYPE ShowLastErrCode(LONG Handle, SHORT ErrCode) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVKeyTableEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVKeyTableEvents};
 };

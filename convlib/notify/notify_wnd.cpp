@@ -5,17 +5,17 @@
 #include "platform/base/diagnostics.h"
 
 CNotifyWnd::~CNotifyWnd() {
-  if (m_ownsWindow && m_hWnd) {
+  if (ownsWindow_ && hWnd_) {
     // Messages still queued for the window are dropped with it; none can
     // reach this object once its pointer is gone from the window.
-    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
-    DestroyWindow(m_hWnd);
+    SetWindowLongPtrW(hWnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hWnd_);
   }
-  m_hWnd = nullptr;
+  hWnd_ = nullptr;
 }
 
 HWND CNotifyWnd::Create() {
-  if (m_hWnd) return m_hWnd;
+  if (hWnd_) return hWnd_;
   HWND hwnd =
       CreateWindowExW(0, u"static", u"", 0, 1, 1, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (!hwnd) {
@@ -23,10 +23,10 @@ HWND CNotifyWnd::Create() {
     return nullptr;
   }
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  m_classProc = reinterpret_cast<WNDPROC>(
+  classProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CNotifyWnd::Procedure)));
-  m_hWnd = hwnd;
-  return m_hWnd;
+  hWnd_ = hwnd;
+  return hWnd_;
 }
 
 LRESULT CNotifyWnd::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,8 +56,8 @@ LRESULT CNotifyWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_COMMAND) OnCommand(wParam, lParam);
-  if (m_classProc) return CallWindowProcW(m_classProc, m_hWnd, message, wParam, lParam);
-  return DefWindowProcW(m_hWnd, message, wParam, lParam);
+  if (classProc_) return CallWindowProcW(classProc_, hWnd_, message, wParam, lParam);
+  return DefWindowProcW(hWnd_, message, wParam, lParam);
 }
 
 BOOL CNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -70,32 +70,32 @@ BOOL CNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CNotifyWnd::SendCommand(WPARAM wParam, LPARAM lParam) {
-  return SendMessageW(m_hWnd, WM_COMMAND, wParam, lParam);
+  return SendMessageW(hWnd_, WM_COMMAND, wParam, lParam);
 }
 
 BOOL CNotifyWnd::PostCommand(WPARAM wParam, LPARAM lParam) {
-  return PostMessageW(m_hWnd, WM_COMMAND, wParam, lParam);
+  return PostMessageW(hWnd_, WM_COMMAND, wParam, lParam);
 }
 
 LRESULT CNotifyWnd::SendCommandIfWindow(WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || !IsWindow(m_hWnd)) return 0;
+  if (!hWnd_ || !IsWindow(hWnd_)) return 0;
   return SendCommand(wParam, lParam);
 }
 
 BOOL CNotifyWnd::PostCommandIfWindow(WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
+  if (!hWnd_ || !IsWindow(hWnd_)) return FALSE;
   return PostCommand(wParam, lParam);
 }
 
 BOOL CNotifyWnd::PostNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard guard(m_postLock);
+  std::lock_guard guard(postLock_);
   if (!PostCommandIfWindow(kSetKind, kind)) return FALSE;
   return PostCommandIfWindow(wParam, lParam);
 }
 
 BOOL CNotifyWnd::SendNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
-  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
+  if (!hWnd_ || !IsWindow(hWnd_)) return FALSE;
   SentNotice notice{kind, wParam, lParam};
-  SendMessageW(m_hWnd, kSentNotice, 0, reinterpret_cast<LPARAM>(&notice));
+  SendMessageW(hWnd_, kSentNotice, 0, reinterpret_cast<LPARAM>(&notice));
   return TRUE;
 }

@@ -45,7 +45,7 @@ class CNotifyWnd {
   // Makes the window once, on the calling thread, and returns its handle (the
   // same one on later calls); null when it cannot be made.
   HWND Create();
-  HWND GetSafeHwnd() const { return m_hWnd; }
+  HWND GetSafeHwnd() const { return hWnd_; }
 
   // WM_COMMAND (wParam, lParam) to the window; the platform's result. The
   // IfWindow forms first check that the handle still names a window and do
@@ -64,8 +64,8 @@ class CNotifyWnd {
   BOOL PostNotice(LONG kind, WPARAM wParam, LPARAM lParam);
   BOOL SendNotice(LONG kind, WPARAM wParam, LPARAM lParam);
 
-  LONG PendingKind() const { return m_pendingKind.load(std::memory_order_acquire); }
-  void SetPendingKind(LONG kind) { m_pendingKind.store(kind, std::memory_order_release); }
+  LONG PendingKind() const { return pendingKind_.load(std::memory_order_acquire); }
+  void SetPendingKind(LONG kind) { pendingKind_.store(kind, std::memory_order_release); }
 
  protected:
   // The window's command handler: kSetKind stores the kind, anything else
@@ -75,9 +75,9 @@ class CNotifyWnd {
   // procedure.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
-  HWND m_hWnd = nullptr;
-  std::atomic<LONG> m_pendingKind{0};
-  LONG m_ownsWindow = 1;
+  HWND hWnd_ = nullptr;
+  std::atomic<LONG> pendingKind_{0};
+  LONG ownsWindow_ = 1;
 
  private:
   static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -88,6 +88,6 @@ class CNotifyWnd {
     LPARAM lParam;
   };
 
-  WNDPROC m_classProc = nullptr;
-  std::mutex m_postLock;
+  WNDPROC classProc_ = nullptr;
+  std::mutex postLock_;
 };

@@ -40,8 +40,7 @@ class Big5GBTest : public ::testing::Test {
     return out.str();
   }
   void load(const std::string& windowsPath) {
-    EXPECT_EQ(object_->LoadUserDefined(handle_, Bstr(kv::win32::fromUtf8(windowsPath)).get()),
-              S_OK);
+    EXPECT_EQ(object_->LoadUserDefined(handle_, Bstr(kv::win32::fromUtf8(windowsPath)).get()), S_OK);
   }
 
   KVBig5GB* object_ = nullptr;
@@ -187,8 +186,7 @@ TEST(CodePgTest, ChineseCodesAndWords) {
   struct CodeCase {
     LONG code;
     VARIANT_BOOL expected;
-  } codes[] = {
-      {256, VARIANT_FALSE}, {257, VARIANT_TRUE}, {-5, VARIANT_FALSE}, {0x4F60, VARIANT_TRUE}};
+  } codes[] = {{256, VARIANT_FALSE}, {257, VARIANT_TRUE}, {-5, VARIANT_FALSE}, {0x4F60, VARIANT_TRUE}};
   for (const CodeCase& c : codes) {
     VARIANT_BOOL got = 7;
     EXPECT_EQ(object->IsChineseCode(c.code, 0, &got), S_OK);

@@ -206,8 +206,7 @@ TEST_F(FakeToneTest, ShowLastErrCodeShowsOneBox) {
   struct Case {
     SHORT code;
     std::u16string text;
-  } cases[] = {
-      {-1, u"Tone.txt Not Exist"}, {-2, u"ToHPin Load Table Failure"}, {5, u"Unknown ErrCode"}};
+  } cases[] = {{-1, u"Tone.txt Not Exist"}, {-2, u"ToHPin Load Table Failure"}, {5, u"Unknown ErrCode"}};
   for (const Case& c : cases) EXPECT_EQ(object_->ShowLastErrCode(handle_, c.code), S_OK);
   ASSERT_EQ(boxes.count(), 3u);
   for (size_t i = 0; i < 3; ++i) {

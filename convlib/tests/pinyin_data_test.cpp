@@ -168,11 +168,7 @@ TEST_F(PinyinDataTest, RuleChoosesTheHanyuField) {
   struct Case {
     LONG rule;
     std::string out;
-  } cases[] = {{HPinRule_NULL, "lv3"},
-               {HPinRule_LV, "lv3"},
-               {HPinRule_LYU, "lyu3"},
-               {HPinRule_LU, "lu3"},
-               {7, "lv3"}};
+  } cases[] = {{HPinRule_NULL, "lv3"}, {HPinRule_LV, "lv3"}, {HPinRule_LYU, "lyu3"}, {HPinRule_LU, "lu3"}, {7, "lv3"}};
   for (const Case& c : cases) {
     ASSERT_EQ(object_->SetHPinRuleID(handle_, c.rule), S_OK);
     EXPECT_EQ(call(&KVHPinData::ToHPin, "ㄌㄩˇ"), c.out) << c.rule;
@@ -231,9 +227,8 @@ TEST_F(PinyinDataTest, KeyTestNeedsNoTable) {
   struct Case {
     std::string key;
     VARIANT_BOOL valid;
-  } cases[] = {{"lv3", VARIANT_TRUE}, {"lyu3", VARIANT_TRUE}, {"lue4", VARIANT_TRUE},
-               {"ma0", VARIANT_TRUE}, {"ma9", VARIANT_TRUE},  {"ma", VARIANT_FALSE},
-               {"", VARIANT_FALSE},   {"xx1", VARIANT_FALSE}};
+  } cases[] = {{"lv3", VARIANT_TRUE}, {"lyu3", VARIANT_TRUE}, {"lue4", VARIANT_TRUE}, {"ma0", VARIANT_TRUE},
+               {"ma9", VARIANT_TRUE}, {"ma", VARIANT_FALSE},  {"", VARIANT_FALSE},    {"xx1", VARIANT_FALSE}};
   for (const Case& c : cases) {
     VARIANT_BOOL ok = 7;
     EXPECT_EQ(object_->IsValidKey(handle_, Bstr(fromUtf8(c.key)).get(), &ok), S_OK);

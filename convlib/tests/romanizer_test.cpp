@@ -120,8 +120,7 @@ TEST_F(RomanizerTest, ConversionsOfSyllablesAndTexts) {
       {&KVHPinTPin::ToTPin, "Zhi1", VARIANT_TRUE, ""},   // no case folding
       {&KVHPinTPin::ToHPin, "jhih3", VARIANT_TRUE, ""},  // input read as Hanyu
       {&KVHPinTPin::ToTPin, "zhi1 shi4", VARIANT_TRUE, "jhih1 shih4"},
-      {&KVHPinTPin::ToTPin, "zhi1 shi4", VARIANT_FALSE,
-       "jhih1 jhih2 jhih3 jhih4 jhih5#shih1 shih2 shih3 shih4 shih5"},
+      {&KVHPinTPin::ToTPin, "zhi1 shi4", VARIANT_FALSE, "jhih1 jhih2 jhih3 jhih4 jhih5#shih1 shih2 shih3 shih4 shih5"},
       {&KVHPinTPin::ToTPin, "ba1  ma1", VARIANT_TRUE, "ba1 ma1"},
       {&KVHPinTPin::ToTPin, "ba1 ", VARIANT_TRUE, "ba1 "},
       {&KVHPinTPin::ToTPin, "ba1 xx ma1", VARIANT_TRUE, "ba1  ma1"},

@@ -53,7 +53,7 @@ class IUniBig5Events : public IDispatch {
 class Sink final : public kv::com::ComObject<Sink, IUniBig5Events> {
  public:
   struct Event {
-    DISPID id;
+    DISPID id = 0;
     LONG current = 0, total = 0;
     std::u16string text;
   };
@@ -62,12 +62,11 @@ class Sink final : public kv::com::ComObject<Sink, IUniBig5Events> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
-                                   EXCEPINFO*, UINT*) override {
-    Event e{id};
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    Event e;
+    e.id = id;
     if (id == unibig5_dispid::Progress && params->cArgs == 2) {
       e.current = params->rgvarg[1].lVal;  // the last argument comes first
       e.total = params->rgvarg[0].lVal;
@@ -116,9 +115,7 @@ void pumpAll() {
 
 class UniBig5Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  }
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
   void TearDown() override {
     if (object_) {
       if (cookie_) point_->Unadvise(cookie_);
@@ -136,11 +133,9 @@ class UniBig5Test : public ::testing::Test {
     ASSERT_EQ(object_->FindConnectionPoint(DIID__IKVUniBig5Events, point_.put()), S_OK);
     ASSERT_EQ(point_->Advise(static_cast<IDispatch*>(sink_), &cookie_), S_OK);
   }
-  std::u16string convText(std::u16string_view text, VARIANT_BOOL sync, HRESULT* hr = nullptr,
-                          LONG handle = -7) {
+  std::u16string convText(std::u16string_view text, VARIANT_BOOL sync, HRESULT* hr = nullptr, LONG handle = -7) {
     Bstr out;
-    const HRESULT got =
-        object_->ConvText(handle == -7 ? handle_ : handle, Bstr(text).get(), 0, sync, out.put());
+    const HRESULT got = object_->ConvText(handle == -7 ? handle_ : handle, Bstr(text).get(), 0, sync, out.put());
     if (hr) *hr = got;
     return out.str();
   }
@@ -185,15 +180,9 @@ TEST_F(UniBig5Test, ComponentAnswersAtTheSlotsTheLibraryCalls) {
   EXPECT_EQ(version.str(), u"1.81");
   writeBytes(hostPath("C:\\Lists\\Mylist2.txt"), "\xEF\xBB\xBF# a comment\nA,B\n");
   writeBytes(hostPath("C:\\Lists\\Mylist2.phr"), "\xEF\xBB\xBFXY\tZ\n");
-  EXPECT_EQ(
-      reinterpret_cast<PutText>(table[16])(component.get(), Bstr(u"C:\\Lists\\Mylist2.txt").get()),
-      S_OK);
-  EXPECT_EQ(
-      reinterpret_cast<PutText>(table[18])(component.get(), Bstr(u"C:\\Lists\\Mylist2.phr").get()),
-      S_OK);
-  EXPECT_EQ(
-      reinterpret_cast<PutText>(table[16])(component.get(), Bstr(u"C:\\Lists\\none.txt").get()),
-      S_FALSE);
+  EXPECT_EQ(reinterpret_cast<PutText>(table[16])(component.get(), Bstr(u"C:\\Lists\\Mylist2.txt").get()), S_OK);
+  EXPECT_EQ(reinterpret_cast<PutText>(table[18])(component.get(), Bstr(u"C:\\Lists\\Mylist2.phr").get()), S_OK);
+  EXPECT_EQ(reinterpret_cast<PutText>(table[16])(component.get(), Bstr(u"C:\\Lists\\none.txt").get()), S_FALSE);
   ASSERT_EQ(reinterpret_cast<PutText>(table[10])(component.get(), Bstr(u"AXY发").get()), S_OK);
   Bstr out;
   ASSERT_EQ(reinterpret_cast<GetText>(table[11])(component.get(), out.put()), S_OK);
@@ -229,8 +218,7 @@ TEST_F(UniBig5Test, EmptyTextAndMissingFilesSendNoNotice) {
   EXPECT_EQ(convText(u"", VARIANT_FALSE), u"processing...");
   for (VARIANT_BOOL sync : {VARIANT_TRUE, VARIANT_FALSE}) {
     Bstr out;
-    EXPECT_EQ(object_->ConvFile(handle_, Bstr(u"C:\\Docs\\none.txt").get(), 0, sync, out.put()),
-              S_OK);
+    EXPECT_EQ(object_->ConvFile(handle_, Bstr(u"C:\\Docs\\none.txt").get(), 0, sync, out.put()), S_OK);
     EXPECT_EQ(out.str(), u"File not exist !");
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -243,8 +231,7 @@ TEST_F(UniBig5Test, ConvFileReadsTheFileByItsMark) {
   make();
   writeBytes(hostPath("C:\\Docs\\in.txt"), "\xFF\xFE\xD1\x53\xB0\x73\n\x00");  // 发现 in UTF-16LE
   Bstr out;
-  EXPECT_EQ(object_->ConvFile(handle_, Bstr(u"C:\\Docs\\in.txt").get(), 0, VARIANT_TRUE, out.put()),
-            S_OK);
+  EXPECT_EQ(object_->ConvFile(handle_, Bstr(u"C:\\Docs\\in.txt").get(), 0, VARIANT_TRUE, out.put()), S_OK);
   EXPECT_EQ(out.str(), u"發現");
 }
 
@@ -337,13 +324,11 @@ TEST_P(ManyConversions, WholeOrderedTextAndOneFinishedEach) {
   constexpr int kRuns = 200;
   for (int run = 0; run < kRuns; ++run) {
     ASSERT_EQ(convText(text, VARIANT_TRUE), expected) << "run " << run;
-    ASSERT_TRUE(pumpUntil(
-        [&] { return sink_->count(unibig5_dispid::Finished) == static_cast<size_t>(run + 1); }));
+    ASSERT_TRUE(pumpUntil([&] { return sink_->count(unibig5_dispid::Finished) == static_cast<size_t>(run + 1); }));
     ASSERT_EQ(sink_->events.back().text, expected);
-    sink_->events.erase(
-        std::remove_if(sink_->events.begin(), sink_->events.end(),
-                       [](const Sink::Event& e) { return e.id == unibig5_dispid::Progress; }),
-        sink_->events.end());
+    sink_->events.erase(std::remove_if(sink_->events.begin(), sink_->events.end(),
+                                       [](const Sink::Event& e) { return e.id == unibig5_dispid::Progress; }),
+                        sink_->events.end());
   }
   pumpAll();
   EXPECT_EQ(sink_->count(unibig5_dispid::Finished), static_cast<size_t>(kRuns));

@@ -20,12 +20,11 @@ HRESULT invalidHandleText(BSTR* out) {
 LONG CUniBig5EventWnd::OnNotify(WPARAM wParam, LPARAM lParam) {
   switch (PendingKind()) {
     case CUniBig5Converter::kProgressNotice:
-      m_owner->FireProgress(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
+      owner_->FireProgress(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
       break;
     case CUniBig5Converter::kFinishedNotice: {
       std::u16string text;
-      if (CUniBig5Converter::TakeFinished(static_cast<uint32_t>(lParam), text))
-        m_owner->FireFinished(text);
+      if (CUniBig5Converter::TakeFinished(static_cast<uint32_t>(lParam), text)) owner_->FireFinished(text);
       break;
     }
     default:
@@ -35,27 +34,27 @@ LONG CUniBig5EventWnd::OnNotify(WPARAM wParam, LPARAM lParam) {
 }
 
 KVUniBig5::KVUniBig5() {
-  addConnectionPoint(m_events);
-  m_window.Create();
+  addConnectionPoint(events_);
+  window_.Create();
 }
 
 KVUniBig5::~KVUniBig5() {
   // Every engine of the class ends, and no notice fires from here on; the
   // window goes with the object, dropping notices still queued for it.
-  m_closing = true;
+  closing_ = true;
   HandleTable().ReleaseAll();
 }
 
 void KVUniBig5::FireProgress(LONG current, LONG total) {
-  if (m_closing) return;
+  if (closing_) return;
   kv::com::Variant args[] = {current, total};
-  m_events.fire(unibig5_dispid::Progress, args, 2);
+  events_.fire(unibig5_dispid::Progress, args, 2);
 }
 
 void KVUniBig5::FireFinished(const std::u16string& text) {
-  if (m_closing) return;
+  if (closing_) return;
   kv::com::Variant args[] = {kv::com::Variant(text)};
-  m_events.fire(unibig5_dispid::Finished, args, 1);
+  events_.fire(unibig5_dispid::Finished, args, 1);
 }
 
 HRESULT KVUniBig5::SetPath(LONG Handle, BSTR BstrPath) {
@@ -67,8 +66,7 @@ HRESULT KVUniBig5::SetPath(LONG Handle, BSTR BstrPath) {
   });
 }
 
-HRESULT KVUniBig5::Convert(CUniBig5Converter& engine, std::u16string_view text, VARIANT_BOOL Sync,
-                           BSTR* BstrOut) {
+HRESULT KVUniBig5::Convert(CUniBig5Converter& engine, std::u16string_view text, VARIANT_BOOL Sync, BSTR* BstrOut) {
   const bool sync = Sync == VARIANT_TRUE;
   engine.Start(text, sync);
   if (!sync) return PutText(BstrOut, kProcessing);
@@ -76,26 +74,24 @@ HRESULT KVUniBig5::Convert(CUniBig5Converter& engine, std::u16string_view text, 
   return PutText(BstrOut, engine.GetResult());
 }
 
-HRESULT KVUniBig5::ConvText(LONG Handle, BSTR BstrTextIn, LONG /*LParam*/, VARIANT_BOOL Sync,
-                            BSTR* BstrOut) {
+HRESULT KVUniBig5::ConvText(LONG Handle, BSTR BstrTextIn, LONG /*LParam*/, VARIANT_BOOL Sync, BSTR* BstrOut) {
   if (!BstrOut) return E_POINTER;
   *BstrOut = nullptr;
   CUniBig5Converter* engine = Lookup(Handle);
   if (!engine) return invalidHandleText(BstrOut);
   return Shielded([&] {
-    engine->SetOwner(&m_window);
+    engine->SetOwner(&window_);
     return Convert(*engine, ArgText(BstrTextIn), Sync, BstrOut);
   });
 }
 
-HRESULT KVUniBig5::ConvFile(LONG Handle, BSTR BstrFileIn, LONG /*LParam*/, VARIANT_BOOL Sync,
-                            BSTR* BstrOut) {
+HRESULT KVUniBig5::ConvFile(LONG Handle, BSTR BstrFileIn, LONG /*LParam*/, VARIANT_BOOL Sync, BSTR* BstrOut) {
   if (!BstrOut) return E_POINTER;
   *BstrOut = nullptr;
   CUniBig5Converter* engine = Lookup(Handle);
   if (!engine) return invalidHandleText(BstrOut);
   return Shielded([&] {
-    engine->SetOwner(&m_window);
+    engine->SetOwner(&window_);
     CFileDocument file;
     if (const LONG code = file.OpenFile(ArgCText(BstrFileIn)); code != 0) {
       const WCHAR* text = CErrorCode().Text(code);
@@ -105,8 +101,8 @@ HRESULT KVUniBig5::ConvFile(LONG Handle, BSTR BstrFileIn, LONG /*LParam*/, VARIA
   });
 }
 
-HRESULT KVUniBig5::ConvFileEx(LONG /*Handle*/, BSTR /*BstrFileIn*/, BSTR /*BstrFileOut*/,
-                              LONG /*LParam*/, VARIANT_BOOL /*Sync*/) {
+HRESULT KVUniBig5::ConvFileEx(LONG /*Handle*/, BSTR /*BstrFileIn*/, BSTR /*BstrFileOut*/, LONG /*LParam*/,
+                              VARIANT_BOOL /*Sync*/) {
   return S_OK;
 }
 
@@ -141,9 +137,7 @@ HRESULT KVUniBig5::WaitUntilDone(LONG Handle) {
   return S_OK;
 }
 
-HRESULT KVUniBig5::LoadUserDefined(LONG Handle, BSTR /*BstrFName*/) {
-  return Lookup(Handle) ? S_OK : S_FALSE;
-}
+HRESULT KVUniBig5::LoadUserDefined(LONG Handle, BSTR /*BstrFName*/) { return Lookup(Handle) ? S_OK : S_FALSE; }
 
 HRESULT KVUniBig5::ShowLastErr(LONG Handle) { return Lookup(Handle) ? S_OK : S_FALSE; }
 
@@ -165,12 +159,9 @@ namespace {
 using MKVUniBig5 = kv::com::DispatchMembers<KVUniBig5>;
 constexpr auto kKVUniBig5Members = WithHandleMembers<KVUniBig5>(std::array{
     MKVUniBig5::method<&KVUniBig5::SetPath>(10, u"SetPath"),
-    MKVUniBig5::method<&KVUniBig5::ConvText>(20, u"ConvText",
-                                             {VT_I4, VT_BSTR, VT_I4, VT_BOOL, VT_BSTR}),
-    MKVUniBig5::method<&KVUniBig5::ConvFile>(21, u"ConvFile",
-                                             {VT_I4, VT_BSTR, VT_I4, VT_BOOL, VT_BSTR}),
-    MKVUniBig5::method<&KVUniBig5::ConvFileEx>(22, u"ConvFileEx",
-                                               {VT_I4, VT_BSTR, VT_BSTR, VT_I4, VT_BOOL}),
+    MKVUniBig5::method<&KVUniBig5::ConvText>(20, u"ConvText", {VT_I4, VT_BSTR, VT_I4, VT_BOOL, VT_BSTR}),
+    MKVUniBig5::method<&KVUniBig5::ConvFile>(21, u"ConvFile", {VT_I4, VT_BSTR, VT_I4, VT_BOOL, VT_BSTR}),
+    MKVUniBig5::method<&KVUniBig5::ConvFileEx>(22, u"ConvFileEx", {VT_I4, VT_BSTR, VT_BSTR, VT_I4, VT_BOOL}),
     MKVUniBig5::method<&KVUniBig5::ConvGetResult>(23, u"ConvGetResult"),
     MKVUniBig5::method<&KVUniBig5::Break>(24, u"Break"),
     MKVUniBig5::method<&KVUniBig5::IsStop>(25, u"IsStop", {VT_I4, VT_BOOL}),

@@ -14,12 +14,12 @@ class IKVUniBig5 : public IKVHandleMethods {
  public:
   static constexpr IID iid = IID_IKVUniBig5;
   virtual HRESULT STDMETHODCALLTYPE SetPath(LONG Handle, BSTR BstrPath) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ConvText(LONG Handle, BSTR BstrTextIn, LONG LParam,
-                                             VARIANT_BOOL Sync, BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ConvFile(LONG Handle, BSTR BstrFileIn, LONG LParam,
-                                             VARIANT_BOOL Sync, BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ConvFileEx(LONG Handle, BSTR BstrFileIn, BSTR BstrFileOut,
-                                               LONG LParam, VARIANT_BOOL Sync) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConvText(LONG Handle, BSTR BstrTextIn, LONG LParam, VARIANT_BOOL Sync,
+                                             BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConvFile(LONG Handle, BSTR BstrFileIn, LONG LParam, VARIANT_BOOL Sync,
+                                             BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ConvFileEx(LONG Handle, BSTR BstrFileIn, BSTR BstrFileOut, LONG LParam,
+                                               VARIANT_BOOL Sync) = 0;
   virtual HRESULT STDMETHODCALLTYPE ConvGetResult(LONG Handle, BSTR* BstrOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE Break(LONG Handle) = 0;
   virtual HRESULT STDMETHODCALLTYPE IsStop(LONG Handle, VARIANT_BOOL* Stop) = 0;
@@ -44,16 +44,15 @@ class KVUniBig5;
 // The object's hidden window: progress and finished notices become events.
 class CUniBig5EventWnd : public CNotifyWnd {
  public:
-  explicit CUniBig5EventWnd(KVUniBig5* owner) : m_owner(owner) {}
+  explicit CUniBig5EventWnd(KVUniBig5* owner) : owner_(owner) {}
   LONG OnNotify(WPARAM wParam, LPARAM lParam) override;
 
  private:
-  KVUniBig5* m_owner;
+  KVUniBig5* owner_;
 };
 
 class KV_COM_HIDDEN KVUniBig5 final
-    : public kv::com::ComObject<KVUniBig5,
-                                convlib::CHandleClass<KVUniBig5, IKVUniBig5, CUniBig5Converter>,
+    : public kv::com::ComObject<KVUniBig5, convlib::CHandleClass<KVUniBig5, IKVUniBig5, CUniBig5Converter>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00.000";
@@ -84,10 +83,9 @@ class KV_COM_HIDDEN KVUniBig5 final
 
  private:
   // ConvText and ConvFile from step 2 on.
-  HRESULT Convert(CUniBig5Converter& engine, std::u16string_view text, VARIANT_BOOL Sync,
-                  BSTR* BstrOut);
+  HRESULT Convert(CUniBig5Converter& engine, std::u16string_view text, VARIANT_BOOL Sync, BSTR* BstrOut);
 
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVUniBig5Events};
-  CUniBig5EventWnd m_window{this};
-  bool m_closing = false;
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVUniBig5Events};
+  CUniBig5EventWnd window_{this};
+  bool closing_ = false;
 };

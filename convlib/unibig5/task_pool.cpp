@@ -24,45 +24,43 @@ bool isBreak(char16_t c) { return c == u'\a' || c == u'\n' || c == u'\r'; }
 CThreadBase::~CThreadBase() { Join(); }
 
 BOOL CThreadBase::Start() {
-  if (m_thread) {
+  if (thread_) {
     DWORD code = 0;
-    if (GetExitCodeThread(m_thread, &code) && code == STILL_ACTIVE) return FALSE;
+    if (GetExitCodeThread(thread_, &code) && code == STILL_ACTIVE) return FALSE;
     Join();
   }
-  m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_thread = CreateThread(nullptr, 0, &threadProc, this, 0, &m_threadId);
-  if (!m_thread) closeHandle(m_stopEvent);
-  return m_thread != nullptr;
+  stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  thread_ = CreateThread(nullptr, 0, &threadProc, this, 0, &threadId_);
+  if (!thread_) closeHandle(stopEvent_);
+  return thread_ != nullptr;
 }
 
-BOOL CThreadBase::IsStopSignalled() const {
-  return m_stopEvent && WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0;
-}
+BOOL CThreadBase::IsStopSignalled() const { return stopEvent_ && WaitForSingleObject(stopEvent_, 0) == WAIT_OBJECT_0; }
 
 BOOL CThreadBase::Stop(BOOL wait) {
-  if (!m_stopEvent || !SetEvent(m_stopEvent)) return FALSE;
+  if (!stopEvent_ || !SetEvent(stopEvent_)) return FALSE;
   if (wait) Join();
   return TRUE;
 }
 
 void CThreadBase::Join() {
-  if (m_thread) WaitForSingleObject(m_thread, INFINITE);
-  closeHandle(m_thread);
-  closeHandle(m_stopEvent);
+  if (thread_) WaitForSingleObject(thread_, INFINITE);
+  closeHandle(thread_);
+  closeHandle(stopEvent_);
 }
 
 // ---- CWorkerThread
 
-CWorkerThread::CWorkerThread() : m_wakeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+CWorkerThread::CWorkerThread() : wakeEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 CWorkerThread::~CWorkerThread() {
   Shutdown();
-  closeHandle(m_wakeEvent);
+  closeHandle(wakeEvent_);
 }
 
 void CWorkerThread::Shutdown() {
-  m_quit.store(true, std::memory_order_release);
-  m_abort.store(true, std::memory_order_release);
+  quit_.store(true, std::memory_order_release);
+  abort_.store(true, std::memory_order_release);
   Wake();
   Join();
 }
@@ -70,29 +68,27 @@ void CWorkerThread::Shutdown() {
 DWORD CWorkerThread::Run() {
   OnThreadStart();
   for (;;) {
-    if (!m_wakeEvent || WaitForSingleObject(m_wakeEvent, INFINITE) != WAIT_OBJECT_0) return 1;
-    if (m_quit.load(std::memory_order_acquire)) return 0;
-    if (!m_busy.load(std::memory_order_acquire)) continue;  // a wake without work
+    if (!wakeEvent_ || WaitForSingleObject(wakeEvent_, INFINITE) != WAIT_OBJECT_0) return 1;
+    if (quit_.load(std::memory_order_acquire)) return 0;
+    if (!busy_.load(std::memory_order_acquire)) continue;  // a wake without work
     if (DoWork() != 0) return 0;
     AfterWork();
   }
 }
 
-BOOL CWorkerThread::IsStopRequested() const {
-  return m_abort.load(std::memory_order_acquire) || IsStopSignalled();
-}
+BOOL CWorkerThread::IsStopRequested() const { return abort_.load(std::memory_order_acquire) || IsStopSignalled(); }
 
 BOOL CWorkerThread::Stop(BOOL wait) {
-  if (!m_quit.load(std::memory_order_acquire)) return TRUE;
+  if (!quit_.load(std::memory_order_acquire)) return TRUE;
   return CThreadBase::Stop(wait);
 }
 
 void CWorkerThread::Wake() {
-  if (m_wakeEvent) SetEvent(m_wakeEvent);
+  if (wakeEvent_) SetEvent(wakeEvent_);
 }
 
 // No wake here: a worker that ends its range early must not run it again.
-void CWorkerThread::Abort() { m_abort.store(true, std::memory_order_release); }
+void CWorkerThread::Abort() { abort_.store(true, std::memory_order_release); }
 
 // ---- CTaskThread
 
@@ -100,12 +96,12 @@ CTaskThread::~CTaskThread() { Shutdown(); }
 
 void CTaskThread::Assign(CTaskPool* pool, LONG begin, LONG end) {
   {
-    std::lock_guard guard(m_assignLock);
-    m_pool = pool;
-    m_begin = begin;
-    m_end = end;
-    m_abort.store(false, std::memory_order_release);
-    m_busy.store(true, std::memory_order_release);
+    std::lock_guard guard(assignLock_);
+    pool_ = pool;
+    begin_ = begin;
+    end_ = end;
+    abort_.store(false, std::memory_order_release);
+    busy_.store(true, std::memory_order_release);
   }
   Wake();
 }
@@ -114,39 +110,37 @@ DWORD CTaskThread::DoWork() {
   CTaskPool* pool;
   LONG begin, end;
   {
-    std::lock_guard guard(m_assignLock);
-    pool = m_pool;
-    begin = m_begin;
-    end = m_end;
+    std::lock_guard guard(assignLock_);
+    pool = pool_;
+    begin = begin_;
+    end = end_;
   }
   if (!pool) return 0;
-  m_result = pool->ConvertRange(*this, begin, end);
+  result_ = pool->ConvertRange(*this, begin, end);
   pool->OnChunkDone(*this);
   return 0;
 }
 
 void CTaskThread::OnThreadStart() {
-  std::lock_guard guard(m_assignLock);
-  if (m_pool) m_pool->OnThreadStart();
+  std::lock_guard guard(assignLock_);
+  if (pool_) pool_->OnThreadStart();
 }
 
 // ---- CTaskPool
 
-CTaskPool::CTaskPool() : m_doneEvent(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
-  SetWorkerCount(1);
-}
+CTaskPool::CTaskPool() : doneEvent_(CreateEventW(nullptr, TRUE, TRUE, nullptr)) { SetWorkerCount(1); }
 
 CTaskPool::~CTaskPool() {
   StopAll(false);
   ReleaseWorkers();
-  closeHandle(m_doneEvent);
+  closeHandle(doneEvent_);
 }
 
 void CTaskPool::ReleaseWorkers() {
   std::vector<std::unique_ptr<CTaskThread>> workers;
   {
-    std::lock_guard guard(m_lock);
-    workers.swap(m_workers);
+    std::lock_guard guard(lock_);
+    workers.swap(workers_);
   }
   workers.clear();  // each waits for its thread
 }
@@ -163,8 +157,8 @@ void CTaskPool::SetWorkerCount(LONG n) {
     if (!worker->Start()) break;
     workers.push_back(std::move(worker));
   }
-  std::lock_guard guard(m_lock);
-  m_workers.swap(workers);
+  std::lock_guard guard(lock_);
+  workers_.swap(workers);
 }
 
 template <class Visit>
@@ -185,12 +179,12 @@ void CTaskPool::ForEachLine(std::u16string_view text, Visit&& visit) const {
 
 void CTaskPool::StartConversion(std::u16string_view text) {
   if (text.empty()) {
-    if (!m_workers.empty()) RunEmpty(*m_workers.front());
+    if (!workers_.empty()) RunEmpty(*workers_.front());
     return;
   }
-  m_text.assign(text);
+  text_.assign(text);
   LONG total = 0;
-  ForEachLine(m_text, [&](LONG, size_t, size_t) {
+  ForEachLine(text_, [&](LONG, size_t, size_t) {
     ++total;
     return true;
   });
@@ -198,7 +192,7 @@ void CTaskPool::StartConversion(std::u16string_view text) {
     LONG begin, end;
   };
   std::vector<Range> ranges;
-  const LONG workers = static_cast<LONG>(m_workers.size());
+  const LONG workers = static_cast<LONG>(workers_.size());
   LONG chunk = workers > 0 ? total / workers : total;
   if (chunk == 0) chunk = total;
   for (LONG i = 0, begin = 0; i < workers && begin < total; ++i) {
@@ -207,28 +201,27 @@ void CTaskPool::StartConversion(std::u16string_view text) {
     begin = end;
   }
   {
-    std::lock_guard guard(m_lock);
-    m_total = total;
-    m_doneCount = 0;
-    m_finished = 0;
-    m_assigned = ranges.size();
-    m_running = true;
-    ResetEvent(m_doneEvent);
+    std::lock_guard guard(lock_);
+    total_ = total;
+    doneCount_ = 0;
+    finished_ = 0;
+    assigned_ = ranges.size();
+    running_ = true;
+    ResetEvent(doneEvent_);
   }
-  for (size_t i = 0; i < ranges.size(); ++i)
-    m_workers[i]->Assign(this, ranges[i].begin, ranges[i].end);
+  for (size_t i = 0; i < ranges.size(); ++i) workers_[i]->Assign(this, ranges[i].begin, ranges[i].end);
 }
 
 std::u16string CTaskPool::ConvertRange(CTaskThread& worker, LONG begin, LONG end) {
-  const LONG total = m_total;
+  const LONG total = total_;
   if (total == 0) return RunEmpty(worker);
   if (begin == -1) begin = 0;
   if (end == -1) end = total;
   OnProgress(-1, total);
   std::u16string result;
   OnRangeStart(result);
-  OnTextSet(m_text);
-  const std::u16string_view text = m_text;
+  OnTextSet(text_);
+  const std::u16string_view text = text_;
   ForEachLine(text, [&](LONG line, size_t start, size_t stop) {
     PumpOneMessage();
     if (worker.IsStopRequested() || line >= end) return false;
@@ -236,8 +229,8 @@ std::u16string CTaskPool::ConvertRange(CTaskThread& worker, LONG begin, LONG end
     if (!result.empty()) result += Separator();
     LONG done;
     {
-      std::lock_guard guard(m_lock);
-      done = ++m_doneCount;
+      std::lock_guard guard(lock_);
+      done = ++doneCount_;
     }
     OnProgress(done, total);
     result += ConvertOne(text.substr(start, stop - start), worker);
@@ -260,9 +253,7 @@ std::u16string CTaskPool::RunEmpty(CTaskThread& worker) {
 std::u16string CTaskPool::ConvertOne(std::u16string_view line, CTaskThread& worker) {
   std::u16string out;
   size_t i = 0;
-  auto ownPiece = [](char16_t c) {
-    return c < 0x00FF || (c >= 0x3001 && c <= 0x303F) || c >= 0xFF01;
-  };
+  auto ownPiece = [](char16_t c) { return c < 0x00FF || (c >= 0x3001 && c <= 0x303F) || c >= 0xFF01; };
   while (i < line.size()) {
     if (worker.IsStopRequested()) break;
     if (!out.empty()) out += Separator();
@@ -280,8 +271,8 @@ std::u16string CTaskPool::ConvertOne(std::u16string_view line, CTaskThread& work
 void CTaskPool::OnChunkDone(CTaskThread& /*worker*/) {
   bool all;
   {
-    std::lock_guard guard(m_lock);
-    all = ++m_finished == m_assigned;
+    std::lock_guard guard(lock_);
+    all = ++finished_ == assigned_;
   }
   if (all) OnAllDone();
 }
@@ -290,39 +281,38 @@ void CTaskPool::OnAllDone() {
   std::u16string joined;
   LONG total;
   {
-    std::lock_guard guard(m_lock);
-    for (size_t i = 0; i < m_assigned && i < m_workers.size(); ++i)
-      joined += m_workers[i]->Result();
-    total = m_total;
+    std::lock_guard guard(lock_);
+    for (size_t i = 0; i < assigned_ && i < workers_.size(); ++i) joined += workers_[i]->Result();
+    total = total_;
   }
   OnProgress(total, total);
   OnResult(joined);
   {
-    std::lock_guard guard(m_lock);
-    m_running = false;
-    SetEvent(m_doneEvent);
+    std::lock_guard guard(lock_);
+    running_ = false;
+    SetEvent(doneEvent_);
   }
 }
 
 bool CTaskPool::AllIdle() const {
-  std::lock_guard guard(m_lock);
-  for (const auto& w : m_workers)
+  std::lock_guard guard(lock_);
+  for (const auto& w : workers_)
     if (w->IsBusy()) return false;
   return true;
 }
 
 bool CTaskPool::IsRunning() const {
-  std::lock_guard guard(m_lock);
-  return m_running;
+  std::lock_guard guard(lock_);
+  return running_;
 }
 
 void CTaskPool::WaitUntilDone() {
-  if (m_doneEvent) WaitForSingleObject(m_doneEvent, INFINITE);
+  if (doneEvent_) WaitForSingleObject(doneEvent_, INFINITE);
 }
 
 void CTaskPool::StopAll(bool ask) {
   if (AllIdle()) return;
   if (ask && MessageBoxW(nullptr, u"Task Abort\uFF08Y/N\uFF09?", u"", MB_YESNO) != IDYES) return;
-  std::lock_guard guard(m_lock);
-  for (const auto& w : m_workers) w->Abort();
+  std::lock_guard guard(lock_);
+  for (const auto& w : workers_) w->Abort();
 }

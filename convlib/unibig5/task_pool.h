@@ -53,9 +53,9 @@ class CThreadBase {
   // Waits until the thread has ended and closes its handles.
   void Join();
 
-  HANDLE m_thread = nullptr;
-  HANDLE m_stopEvent = nullptr;
-  DWORD m_threadId = 0;
+  HANDLE thread_ = nullptr;
+  HANDLE stopEvent_ = nullptr;
+  DWORD threadId_ = 0;
 };
 
 // A thread that waits to be woken, does one piece of work, and waits again.
@@ -71,7 +71,7 @@ class CWorkerThread : public CThreadBase {
   void Wake();
   // Asks the current work to stop at its next step.
   virtual void Abort();
-  bool IsBusy() const { return m_busy.load(std::memory_order_acquire); }
+  bool IsBusy() const { return busy_.load(std::memory_order_acquire); }
 
  protected:
   virtual DWORD DoWork() = 0;
@@ -81,11 +81,11 @@ class CWorkerThread : public CThreadBase {
   // calls it first, so the thread never runs into a part already destroyed.
   void Shutdown();
 
-  HANDLE m_wakeEvent = nullptr;
-  std::mutex m_assignLock;  // guards an assignment
-  std::atomic<bool> m_quit{false};
-  std::atomic<bool> m_busy{false};
-  std::atomic<bool> m_abort{false};
+  HANDLE wakeEvent_ = nullptr;
+  std::mutex assignLock_;  // guards an assignment
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> abort_{false};
 };
 
 // A worker of a CTaskPool: converts one range of lines per assignment.
@@ -97,18 +97,18 @@ class CTaskThread : public CWorkerThread {
   // Gives the worker lines [begin, end) of the pool's text and wakes it.
   void Assign(CTaskPool* pool, LONG begin, LONG end);
   // The result of the last range (read once every range has ended).
-  const std::u16string& Result() const { return m_result; }
-  void EndRange() { m_busy.store(false, std::memory_order_release); }
+  const std::u16string& Result() const { return result_; }
+  void EndRange() { busy_.store(false, std::memory_order_release); }
 
  protected:
   DWORD DoWork() override;
   void OnThreadStart() override;
 
  private:
-  CTaskPool* m_pool = nullptr;
-  LONG m_begin = 0;
-  LONG m_end = 0;
-  std::u16string m_result;
+  CTaskPool* pool_ = nullptr;
+  LONG begin_ = 0;
+  LONG end_ = 0;
+  std::u16string result_;
 };
 
 class CTaskPool {
@@ -123,7 +123,7 @@ class CTaskPool {
   // n read as unsigned, capped at kMaxWorkers; 0 counts as 1. Only on an
   // idle pool.
   void SetWorkerCount(LONG n);
-  LONG GetWorkerCount() const { return static_cast<LONG>(m_workers.size()); }
+  LONG GetWorkerCount() const { return static_cast<LONG>(workers_.size()); }
   // Counts the lines and hands the ranges out; an empty text ends at once
   // (RunEmpty) with no other hook. The pool must be idle.
   void StartConversion(std::u16string_view text);
@@ -135,9 +135,9 @@ class CTaskPool {
   // No conversion under way.
   bool IsRunning() const;
 
-  void SetSynchronous(bool sync) { m_sync.store(sync, std::memory_order_release); }
-  bool IsSynchronous() const { return m_sync.load(std::memory_order_acquire); }
-  LONG GetTotal() const { return m_total; }
+  void SetSynchronous(bool sync) { sync_.store(sync, std::memory_order_release); }
+  bool IsSynchronous() const { return sync_.load(std::memory_order_acquire); }
+  LONG GetTotal() const { return total_; }
 
   // ---- Hooks (the worker's thread calls them unless said otherwise).
   virtual bool AllIdle() const;
@@ -174,16 +174,16 @@ class CTaskPool {
   template <class Visit>
   void ForEachLine(std::u16string_view text, Visit&& visit) const;
 
-  mutable std::mutex m_lock;  // the pool lock
-  std::u16string m_text;      // the text of the conversion under way
+  mutable std::mutex lock_;  // the pool lock
+  std::u16string text_;      // the text of the conversion under way
 
  private:
-  std::atomic<bool> m_sync{true};
-  LONG m_doneCount = 0;    // lines handed to ConvertOne (pool lock)
-  size_t m_assigned = 0;   // ranges handed out (pool lock)
-  size_t m_finished = 0;   // ranges ended (pool lock)
-  bool m_running = false;  // pool lock
-  LONG m_total = 0;
-  HANDLE m_doneEvent = nullptr;  // manual reset: set while no conversion runs
-  std::vector<std::unique_ptr<CTaskThread>> m_workers;
+  std::atomic<bool> sync_{true};
+  LONG doneCount_ = 0;    // lines handed to ConvertOne (pool lock)
+  size_t assigned_ = 0;   // ranges handed out (pool lock)
+  size_t finished_ = 0;   // ranges ended (pool lock)
+  bool running_ = false;  // pool lock
+  LONG total_ = 0;
+  HANDLE doneEvent_ = nullptr;  // manual reset: set while no conversion runs
+  std::vector<std::unique_ptr<CTaskThread>> workers_;
 };

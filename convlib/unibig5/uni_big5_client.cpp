@@ -8,50 +8,48 @@
 
 namespace {
 
-bool acceptedVersion(std::u16string_view version) {
-  return version == u"1.6" || version == u"1.81";
-}
+bool acceptedVersion(std::u16string_view version) { return version == u"1.6" || version == u"1.81"; }
 
 }  // namespace
 
 CUniBig5Client::CUniBig5Client() {
   const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  m_comInitialised = SUCCEEDED(init);
-  m_comThread = GetCurrentThreadId();
+  comInitialised_ = SUCCEEDED(init);
+  comThread_ = GetCurrentThreadId();
   if (FAILED(CoCreateInstance(CLSID_UniBig5ConverterComponent, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IUniBig5ConverterComponent, m_component.putVoid())) ||
-      !m_component) {
-    m_error = kNotMade;
+                              IID_IUniBig5ConverterComponent, component_.putVoid())) ||
+      !component_) {
+    error_ = kNotMade;
     return;
   }
   kv::com::Bstr version;
-  if (FAILED(m_component->get_Version(version.put()))) return;
+  if (FAILED(component_->get_Version(version.put()))) return;
   if (!acceptedVersion(version.str())) {
-    m_error = kVersionRefused;
+    error_ = kVersionRefused;
     return;
   }
-  m_connected = true;
+  connected_ = true;
   char16_t system[MAX_PATH] = {};
   const UINT n = GetSystemDirectoryW(system, MAX_PATH);
   if (n > 0 && n < MAX_PATH) SetPath(std::u16string_view(system, n));
 }
 
 CUniBig5Client::~CUniBig5Client() {
-  m_component.reset();
-  if (m_comInitialised && GetCurrentThreadId() == m_comThread) CoUninitialize();
+  component_.reset();
+  if (comInitialised_ && GetCurrentThreadId() == comThread_) CoUninitialize();
 }
 
 void CUniBig5Client::SetPath(std::u16string_view folder) {
-  if (!m_connected) return;
+  if (!connected_) return;
   const std::u16string base(folder);
-  m_component->LoadWordList(kv::com::Bstr(base + u"\\Mylist2.txt").get());
-  m_component->LoadPhraseList(kv::com::Bstr(base + u"\\Mylist2.phr").get());
+  component_->LoadWordList(kv::com::Bstr(base + u"\\Mylist2.txt").get());
+  component_->LoadPhraseList(kv::com::Bstr(base + u"\\Mylist2.phr").get());
 }
 
 std::u16string CUniBig5Client::Convert(std::u16string_view text) {
-  if (!m_connected) return {};
-  if (FAILED(m_component->put_Text(kv::com::Bstr(text).get()))) return {};
+  if (!connected_) return {};
+  if (FAILED(component_->put_Text(kv::com::Bstr(text).get()))) return {};
   kv::com::Bstr result;
-  if (FAILED(m_component->get_Result(result.put()))) return {};
+  if (FAILED(component_->get_Result(result.put()))) return {};
   return result.str();
 }

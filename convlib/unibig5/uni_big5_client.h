@@ -25,8 +25,8 @@ class CUniBig5Client {
   CUniBig5Client(const CUniBig5Client&) = delete;
   CUniBig5Client& operator=(const CUniBig5Client&) = delete;
 
-  bool Connected() const { return m_connected; }
-  int GetError() const { return m_error; }
+  bool Connected() const { return connected_; }
+  int GetError() const { return error_; }
   // The component loads "<folder>\Mylist2.txt" and "<folder>\Mylist2.phr";
   // the folder is used as given.
   void SetPath(std::u16string_view folder);
@@ -35,9 +35,9 @@ class CUniBig5Client {
   std::u16string Convert(std::u16string_view text);
 
  private:
-  kv::com::ComPtr<IUniBig5ConverterComponent> m_component;
-  bool m_connected = false;
-  int m_error = kNone;
-  bool m_comInitialised = false;
-  DWORD m_comThread = 0;
+  kv::com::ComPtr<IUniBig5ConverterComponent> component_;
+  bool connected_ = false;
+  int error_ = kNone;
+  bool comInitialised_ = false;
+  DWORD comThread_ = 0;
 };

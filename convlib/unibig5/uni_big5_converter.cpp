@@ -30,16 +30,16 @@ uint32_t newSerial() {
 
 }  // namespace
 
-CUniBig5Converter::CUniBig5Converter() : m_serial(newSerial()) {
+CUniBig5Converter::CUniBig5Converter() : serial_(newSerial()) {
   SetWorkerCount(CConvertorKey().GetMaxThreadNum());
   std::lock_guard guard(registry().lock);
-  registry().engines[m_serial] = this;
+  registry().engines[serial_] = this;
 }
 
 CUniBig5Converter::~CUniBig5Converter() {
   {
     std::lock_guard guard(registry().lock);
-    registry().engines.erase(m_serial);
+    registry().engines.erase(serial_);
   }
   SetOwner(nullptr);
   // End the workers while this part of the engine still stands: their hooks
@@ -49,13 +49,13 @@ CUniBig5Converter::~CUniBig5Converter() {
 }
 
 void CUniBig5Converter::SetOwner(CNotifyWnd* window) {
-  std::lock_guard guard(m_ownerLock);
-  m_owner = window;
+  std::lock_guard guard(ownerLock_);
+  owner_ = window;
 }
 
 void CUniBig5Converter::SetPath(std::u16string_view folder) {
-  std::lock_guard guard(m_componentLock);
-  m_client.SetPath(folder);
+  std::lock_guard guard(componentLock_);
+  client_.SetPath(folder);
 }
 
 void CUniBig5Converter::Start(std::u16string_view text, bool sync) {
@@ -64,16 +64,16 @@ void CUniBig5Converter::Start(std::u16string_view text, bool sync) {
     WaitUntilDone();
   }
   {
-    std::lock_guard guard(m_lock);
-    m_result.clear();
+    std::lock_guard guard(lock_);
+    result_.clear();
   }
   SetSynchronous(sync);
   StartConversion(text);
 }
 
 std::u16string CUniBig5Converter::GetResult() const {
-  std::lock_guard guard(m_lock);
-  return m_result;
+  std::lock_guard guard(lock_);
+  return result_;
 }
 
 bool CUniBig5Converter::TakeFinished(uint32_t serial, std::u16string& text) {
@@ -82,18 +82,18 @@ bool CUniBig5Converter::TakeFinished(uint32_t serial, std::u16string& text) {
   auto it = r.engines.find(serial);
   if (it == r.engines.end()) return false;
   CUniBig5Converter& engine = *it->second;
-  std::lock_guard poolGuard(engine.m_lock);
-  if (engine.m_finishedQueue.empty()) return false;
-  text = std::move(engine.m_finishedQueue.front());
-  engine.m_finishedQueue.pop_front();
+  std::lock_guard poolGuard(engine.lock_);
+  if (engine.finishedQueue_.empty()) return false;
+  text = std::move(engine.finishedQueue_.front());
+  engine.finishedQueue_.pop_front();
   return true;
 }
 
 std::u16string CUniBig5Converter::ConvertOne(std::u16string_view line, CTaskThread& /*worker*/) {
   std::u16string converted;
   {
-    std::lock_guard guard(m_componentLock);
-    converted = m_client.Convert(line);
+    std::lock_guard guard(componentLock_);
+    converted = client_.Convert(line);
   }
   return converted.empty() ? std::u16string(line) : converted;
 }
@@ -101,8 +101,8 @@ std::u16string CUniBig5Converter::ConvertOne(std::u16string_view line, CTaskThre
 bool CUniBig5Converter::Notify(LONG kind, WPARAM wParam, LPARAM lParam) {
   CNotifyWnd* owner;
   {
-    std::lock_guard guard(m_ownerLock);
-    owner = m_owner;
+    std::lock_guard guard(ownerLock_);
+    owner = owner_;
   }
   if (!owner) return false;
   return owner->PostNotice(kind, wParam, lParam);
@@ -114,13 +114,13 @@ void CUniBig5Converter::OnProgress(LONG current, LONG total) {
 
 void CUniBig5Converter::OnResult(const std::u16string& text) {
   {
-    std::lock_guard guard(m_lock);
-    m_result = text;
-    m_finishedQueue.push_back(text);
+    std::lock_guard guard(lock_);
+    result_ = text;
+    finishedQueue_.push_back(text);
   }
-  if (!Notify(kFinishedNotice, 0, static_cast<LPARAM>(m_serial))) {
+  if (!Notify(kFinishedNotice, 0, static_cast<LPARAM>(serial_))) {
     // Nobody will ask for it.
-    std::lock_guard guard(m_lock);
-    if (!m_finishedQueue.empty()) m_finishedQueue.pop_back();
+    std::lock_guard guard(lock_);
+    if (!finishedQueue_.empty()) finishedQueue_.pop_back();
   }
 }

@@ -42,8 +42,8 @@ class CUniBig5Converter : public CTaskPool {
   void Start(std::u16string_view text, bool sync);
   // The last finished conversion's result (empty while one runs).
   std::u16string GetResult() const;
-  uint32_t Serial() const { return m_serial; }
-  const CUniBig5Client& Client() const { return m_client; }
+  uint32_t Serial() const { return serial_; }
+  const CUniBig5Client& Client() const { return client_; }
 
   // The oldest finished result of the engine with that serial number not yet
   // reported; false when the engine is gone or has none waiting.
@@ -59,11 +59,11 @@ class CUniBig5Converter : public CTaskPool {
   // window.
   bool Notify(LONG kind, WPARAM wParam, LPARAM lParam);
 
-  const uint32_t m_serial;
-  std::mutex m_ownerLock;
-  CNotifyWnd* m_owner = nullptr;  // m_ownerLock
-  std::mutex m_componentLock;     // one worker at a time calls the component
-  CUniBig5Client m_client;
-  std::u16string m_result;                     // the pool lock
-  std::deque<std::u16string> m_finishedQueue;  // the pool lock
+  const uint32_t serial_;
+  std::mutex ownerLock_;
+  CNotifyWnd* owner_ = nullptr;  // ownerLock_
+  std::mutex componentLock_;     // one worker at a time calls the component
+  CUniBig5Client client_;
+  std::u16string result_;                     // the pool lock
+  std::deque<std::u16string> finishedQueue_;  // the pool lock
 };

@@ -65,7 +65,7 @@ class KV_COM_HIDDEN KVWordZYin final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVWordZYin() { addConnectionPoint(m_events); }
+  KVWordZYin() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
@@ -85,7 +85,7 @@ class KV_COM_HIDDEN KVWordZYin final
                                           LONG* Count) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVWordZYinEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVWordZYinEvents};
 };
 
 class KV_COM_HIDDEN KVZYinWord final
@@ -95,7 +95,7 @@ class KV_COM_HIDDEN KVZYinWord final
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
 
-  KVZYinWord() { addConnectionPoint(m_events); }
+  KVZYinWord() { addConnectionPoint(events_); }
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
@@ -115,5 +115,5 @@ class KV_COM_HIDDEN KVZYinWord final
                                               LONG* Count) override;
 
  private:
-  kv::com::ConnectionPoint m_events{identity(), DIID__IKVZYinWordEvents};
+  kv::com::ConnectionPoint events_{identity(), DIID__IKVZYinWordEvents};
 };

@@ -20,11 +20,11 @@ inline constexpr std::u16string_view kZhuyinToWordHeader = u"KV-P2B 1.0";
 class CReadingTable : public CTableFile<2> {
  public:
   explicit CReadingTable(std::u16string_view header)
-      : CTableFile<2>(TableOrder::Keyed), m_header(header) {}
-  std::u16string_view GetHeader() const override { return m_header; }
+      : CTableFile<2>(TableOrder::Keyed), header_(header) {}
+  std::u16string_view GetHeader() const override { return header_; }
 
  private:
-  std::u16string_view m_header;
+  std::u16string_view header_;
 };
 
 // One reading item of a word-to-Zhuyin record.

@@ -34,11 +34,11 @@ void appendWithBlank(std::u16string& out, std::u16string_view piece) {
 }  // namespace
 
 LONG CReadingEngine::LoadTBL(std::u16string_view path) {
-  m_table.FreeStore();
+  table_.FreeStore();
   const std::u16string name(path);
   if (name.empty() || !FileExists(name)) return 1;
-  if (m_table.Load(name.c_str())) return 1;
-  m_table.FreeStore();
+  if (table_.Load(name.c_str())) return 1;
+  table_.FreeStore();
   return 0;
 }
 
@@ -48,11 +48,11 @@ bool CReadingEngine::IsValidZYinSymb(std::u16string_view syllable) {
   return syllables::NumberOfZhuyin(syllable) >= 0;
 }
 
-LONG CWordToZhuyin::RecordOf(char16_t unit) const { return m_table.Find(CharacterKey(unit)); }
+LONG CWordToZhuyin::RecordOf(char16_t unit) const { return table_.Find(CharacterKey(unit)); }
 
 std::u16string CWordToZhuyin::ToZhuYinByIndex(LONG index, LONG pos, LONG count) const {
-  if (index < 0 || index >= m_table.GetCount() || count == 0) return {};
-  const std::u16string_view readings = m_table.GetField(index, 1);
+  if (index < 0 || index >= table_.GetCount() || count == 0) return {};
+  const std::u16string_view readings = table_.GetField(index, 1);
   std::u16string out, reading;
   LONG itemNumber = 0, decoded = 0;
   size_t start = 0;
@@ -90,8 +90,8 @@ LONG CWordToZhuyin::GetPoYinCount(std::u16string_view word, LONG index) const {
 }
 
 std::u16string CZhuyinToWord::ToVocaByIndex(LONG index, LONG pos, LONG count) const {
-  if (index < 0 || index >= m_table.GetCount()) return {};
-  const std::u16string_view candidates = m_table.GetField(index, 1);
+  if (index < 0 || index >= table_.GetCount()) return {};
+  const std::u16string_view candidates = table_.GetField(index, 1);
   if (pos >= static_cast<LONG>(candidates.size())) return {};
   if (count == -1) return std::u16string(candidates);
   if (count < 0) return {};
@@ -102,7 +102,7 @@ std::u16string CZhuyinToWord::ToVocaByIndex(LONG index, LONG pos, LONG count) co
 std::u16string CZhuyinToWord::ToVoca(std::u16string_view zhuyin, LONG pos, LONG count) const {
   std::u16string out;
   zhuyin::ForEachSyllable(zhuyin, [&](std::u16string_view syllable) {
-    const LONG record = m_table.Find(syllable);
+    const LONG record = table_.Find(syllable);
     if (record >= 0) appendWithBlank(out, ToVocaByIndex(record, pos, count));
   });
   return out;

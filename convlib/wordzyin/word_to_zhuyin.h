@@ -13,7 +13,7 @@
 // What both engines share: the table file and the one-syllable test.
 class CReadingEngine {
  public:
-  explicit CReadingEngine(std::u16string_view header) : m_table(header) {}
+  explicit CReadingEngine(std::u16string_view header) : table_(header) {}
   virtual ~CReadingEngine() = default;
 
   // Empties the table, then loads the file when a name is given and names an
@@ -25,11 +25,11 @@ class CReadingEngine {
   // and a text of several syllables fail.
   static bool IsValidZYinSymb(std::u16string_view syllable);
 
-  const CReadingTable& Table() const { return m_table; }
-  CReadingTable& Table() { return m_table; }
+  const CReadingTable& Table() const { return table_; }
+  CReadingTable& Table() { return table_; }
 
  protected:
-  CReadingTable m_table;
+  CReadingTable table_;
 };
 
 class CWordToZhuyin : public CReadingEngine {

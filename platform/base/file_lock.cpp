@@ -1,8 +1,9 @@
 #include "platform/base/file_lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace kv {
@@ -12,7 +13,8 @@ FileLock::FileLock(int fd, LockKind kind, LockWait wait) {
     error_ = EBADF;
     return;
   }
-  const int op = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | (wait == LockWait::Try ? LOCK_NB : 0);
+  const int op =
+      (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | (wait == LockWait::Try ? LOCK_NB : 0);
   while (::flock(fd, op) != 0) {
     if (errno == EINTR) continue;
     error_ = errno;
@@ -60,6 +62,16 @@ LockedFile::LockedFile(const std::filesystem::path& path, const Options& options
   fd_.reset(fd);
   lock_ = FileLock(fd, options.kind, options.wait);
   error_ = lock_.error();
+}
+
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
+  if (this != &other) {
+    lock_.release();
+    fd_ = std::move(other.fd_);
+    lock_ = std::move(other.lock_);
+    error_ = std::exchange(other.error_, 0);
+  }
+  return *this;
 }
 
 }  // namespace kv

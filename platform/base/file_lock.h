@@ -4,8 +4,9 @@
 // when its holder dies.
 #pragma once
 
-#include <filesystem>
 #include <sys/types.h>
+
+#include <filesystem>
 
 #include "platform/base/unique_fd.h"
 
@@ -43,15 +44,20 @@ class FileLock {
 class LockedFile {
  public:
   struct Options {
-    bool create = true;           // create a missing lock file (never a folder)
-    mode_t mode = 0644;           // for a created file, less the umask
-    bool folder = false;          // lock a folder rather than a file
+    bool create = true;   // create a missing lock file (never a folder)
+    mode_t mode = 0644;   // for a created file, less the umask
+    bool folder = false;  // lock a folder rather than a file
     LockKind kind = LockKind::Exclusive;
     LockWait wait = LockWait::Block;
   };
   LockedFile() = default;
   explicit LockedFile(const std::filesystem::path& path) : LockedFile(path, Options{}) {}
   LockedFile(const std::filesystem::path& path, const Options& options);
+  LockedFile(LockedFile&&) noexcept = default;
+  // Unlocks what is held before its descriptor is closed: the member-wise
+  // default would close first and then unlock a number that another thread
+  // may already have been given for a file of its own.
+  LockedFile& operator=(LockedFile&& other) noexcept;
 
   bool held() const { return lock_.held(); }
   // The errno of the failed open or lock; 0 while held.

@@ -4,15 +4,6 @@
 
 namespace kv::sapi {
 
-HRESULT copyWaveFormat(const WAVEFORMATEX& format, GUID* formatId, WAVEFORMATEX** out) {
-  if (!formatId || !out) return E_POINTER;
-  *out = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
-  if (!*out) return E_OUTOFMEMORY;
-  **out = format;
-  *formatId = SPDFID_WaveFormatEx;
-  return S_OK;
-}
-
 AudioOut::AudioOut() { waveFormatOf(SPSF_22kHz16BitMono, format_); }
 
 std::span<const kv::com::DispMember> AudioOut::dispatchMembers() {

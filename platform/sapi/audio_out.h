@@ -10,11 +10,14 @@
 #include "platform/com/dispatch_table.h"
 #include "platform/sapi/automation_objects.h"
 #include "platform/sapi/voice_interfaces.h"
+#include "platform/sapi/wave_format.h"
 
 namespace kv::sapi {
 
-class KV_COM_HIDDEN AudioOut final : public kv::com::ComObject<AudioOut, ISpStreamFormat, kv::com::DispatchImpl<AudioOut, ISpeechAudioOut>>,
-                       public FormatOwner {
+class KV_COM_HIDDEN AudioOut final
+    : public kv::com::ComObject<AudioOut, ISpStreamFormat,
+                                kv::com::DispatchImpl<AudioOut, ISpeechAudioOut>>,
+      public FormatOwner {
  public:
   AudioOut();
   static std::span<const kv::com::DispMember> dispatchMembers();
@@ -35,8 +38,5 @@ class KV_COM_HIDDEN AudioOut final : public kv::com::ComObject<AudioOut, ISpStre
   mutable std::mutex lock_;
   WAVEFORMATEX format_;
 };
-
-// A PCM format as the caller's copy from CoTaskMemAlloc (GetFormat's answer).
-HRESULT copyWaveFormat(const WAVEFORMATEX& format, GUID* formatId, WAVEFORMATEX** out);
 
 }  // namespace kv::sapi

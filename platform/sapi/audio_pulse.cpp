@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/diagnostics.h"
 #include "platform/sapi/audio_output.h"
 
 namespace kv::sapi {
@@ -45,8 +46,9 @@ class PulseAudioOutput : public AudioOutput {
   }
 
   bool write(const BYTE* data, size_t bytes) override {
-    size_t piece = std::max<size_t>(format_.nAvgBytesPerSec / 50 / std::max<WORD>(format_.nBlockAlign, 1), 1) *
-                   std::max<WORD>(format_.nBlockAlign, 1);
+    size_t piece =
+        std::max<size_t>(format_.nAvgBytesPerSec / 50 / std::max<WORD>(format_.nBlockAlign, 1), 1) *
+        std::max<WORD>(format_.nBlockAlign, 1);
     ULONGLONG generation = purges_.load();
     size_t done = 0;
     while (done < bytes) {
@@ -60,7 +62,7 @@ class PulseAudioOutput : public AudioOutput {
       if (!pa_) return false;
       int err = 0;
       if (pa_simple_write(pa_, data + done, n, &err) < 0) {
-        std::fprintf(stderr, "audio: PulseAudio write failed: %s\n", pa_strerror(err));
+        kv::diagnosticf("audio", "PulseAudio write failed: %s", pa_strerror(err));
         return false;
       }
       written_ += n;

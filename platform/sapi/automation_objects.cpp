@@ -51,11 +51,11 @@ namespace {
 
 // A task-memory string handed on as a BSTR.
 HRESULT toBstr(HRESULT hr, LPWSTR text, BSTR* out) {
+  const kv::com::TaskMemPtr<WCHAR> owned(text);
   if (SUCCEEDED(hr)) {
     *out = SysAllocString(text ? text : u"");
     if (!*out) hr = E_OUTOFMEMORY;
   }
-  CoTaskMemFree(text);
   return hr;
 }
 
@@ -101,7 +101,8 @@ HRESULT tokenFromObject(IUnknown* object, ComPtr<ISpObjectToken>& out) {
   out = nullptr;
   if (!object) return E_INVALIDARG;
   ComPtr<IObjectTokenHolder> holder;
-  if (FAILED(object->QueryInterface(IObjectTokenHolder::iid, holder.putVoid()))) return E_INVALIDARG;
+  if (FAILED(object->QueryInterface(IObjectTokenHolder::iid, holder.putVoid())))
+    return E_INVALIDARG;
   return holder->GetToken(out.put());
 }
 

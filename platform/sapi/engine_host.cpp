@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/base/diagnostics.h"
 #include "platform/com/com_object.h"
 #include "platform/com/creation.h"
 #include "platform/com/task_mem.h"
@@ -14,7 +15,8 @@ using kv::com::ComPtr;
 // The site of one Speak: forwards audio and events to the client's callbacks
 // and answers the engine's polls from the host's requests. It is cut loose
 // when Speak returns, so an engine that kept it gets E_UNEXPECTED.
-class KV_COM_HIDDEN EngineHost::Site final : public kv::com::ComObject<EngineHost::Site, ISpTTSEngineSite> {
+class KV_COM_HIDDEN EngineHost::Site final
+    : public kv::com::ComObject<EngineHost::Site, ISpTTSEngineSite> {
  public:
   Site(EngineHost* host, SiteCallbacks* callbacks) : host_(host), callbacks_(callbacks) {}
 
@@ -142,7 +144,8 @@ class KV_COM_HIDDEN EngineHost::Site final : public kv::com::ComObject<EngineHos
 HRESULT createEngine(REFCLSID clsid, ISpObjectToken* token, ComPtr<ISpTTSEngine>& out) {
   out = nullptr;
   ComPtr<ISpTTSEngine> engine;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISpTTSEngine::iid, engine.putVoid());
+  HRESULT hr =
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISpTTSEngine::iid, engine.putVoid());
   if (FAILED(hr)) return hr;
   if (token) {
     ComPtr<ISpObjectWithToken> withToken;
@@ -157,14 +160,14 @@ HRESULT createEngine(REFCLSID clsid, ISpObjectToken* token, ComPtr<ISpTTSEngine>
 
 EngineHost::~EngineHost() = default;
 
-HRESULT EngineHost::create(ISpObjectToken* token, std::unique_ptr<EngineHost>& out, const WAVEFORMATEX* target) {
+HRESULT EngineHost::create(ISpObjectToken* token, std::unique_ptr<EngineHost>& out,
+                           const WAVEFORMATEX* target) {
   out.reset();
   if (!token) return E_INVALIDARG;
-  LPWSTR text = nullptr;
-  HRESULT hr = token->GetStringValue(u"CLSID", &text);
+  kv::com::TaskMemPtr<WCHAR> text;
+  HRESULT hr = token->GetStringValue(u"CLSID", text.out());
   if (FAILED(hr)) return hr;
-  auto clsid = kv::com::parseGuid(text ? std::u16string_view(text) : std::u16string_view());
-  CoTaskMemFree(text);
+  auto clsid = kv::com::parseGuid(text ? std::u16string_view(text.get()) : std::u16string_view());
   if (!clsid) return CO_E_CLASSSTRING;
   ComPtr<ISpTTSEngine> engine;
   hr = createEngine(*clsid, token, engine);
@@ -172,8 +175,8 @@ HRESULT EngineHost::create(ISpObjectToken* token, std::unique_ptr<EngineHost>& o
   return finishSetup(std::move(engine), token, out, target);
 }
 
-HRESULT EngineHost::attach(ISpTTSEngine* engine, ISpObjectToken* token, std::unique_ptr<EngineHost>& out,
-                           const WAVEFORMATEX* target) {
+HRESULT EngineHost::attach(ISpTTSEngine* engine, ISpObjectToken* token,
+                           std::unique_ptr<EngineHost>& out, const WAVEFORMATEX* target) {
   out.reset();
   if (!engine) return E_INVALIDARG;
   if (token) {
@@ -197,20 +200,17 @@ bool usablePcm(const WAVEFORMATEX& f) {
 
 }  // namespace
 
-HRESULT EngineHost::finishSetup(ComPtr<ISpTTSEngine> engine, ISpObjectToken* token, std::unique_ptr<EngineHost>& out,
-                                const WAVEFORMATEX* target) {
+HRESULT EngineHost::finishSetup(ComPtr<ISpTTSEngine> engine, ISpObjectToken* token,
+                                std::unique_ptr<EngineHost>& out, const WAVEFORMATEX* target) {
   GUID formatId = GUID_NULL;
-  WAVEFORMATEX* answer = nullptr;
-  HRESULT hr = engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &formatId, &answer);
-  if (FAILED(hr)) {
-    CoTaskMemFree(answer);
-    return hr;
-  }
+  kv::com::TaskMemPtr<WAVEFORMATEX> answer;
+  HRESULT hr = engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &formatId,
+                                       answer.out());
+  if (FAILED(hr)) return hr;
   if (!answer) return E_UNEXPECTED;
-  WAVEFORMATEX format = *answer;
-  CoTaskMemFree(answer);
+  const WAVEFORMATEX format = *answer;
   if (formatId != SPDFID_WaveFormatEx || !usablePcm(format)) {
-    std::fprintf(stderr, "kvsapi: the engine's output format is not 8/16-bit PCM\n");
+    kv::diagnostic("sapi", "the engine's output format is not 8/16-bit PCM");
     return SPERR_UNSUPPORTED_FORMAT;
   }
   std::unique_ptr<EngineHost> host(new (std::nothrow) EngineHost);

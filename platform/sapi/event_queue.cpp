@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/base/diagnostics.h"
 #include "platform/sapi/engine_host.h"
 #include "platform/win32/message.h"
 
@@ -49,7 +50,8 @@ void EventQueue::add(EngineEvent&& event) {
   if (!(eventInterest_ & bit)) return;
   if (queuedInterest_ & bit) {
     if (events_.size() >= kMaxQueued) {
-      if (!warnedFull_) std::fprintf(stderr, "kvsapi: events are not being taken; the oldest are dropped\n");
+      if (!warnedFull_)
+        kv::diagnostic("sapi", "events are not being taken; the oldest are dropped");
       warnedFull_ = true;
       events_.pop_front();
     }

@@ -1,8 +1,8 @@
 #include "platform/sapi/file_stream.h"
 
-#include <cstdio>
 #include <filesystem>
 
+#include "platform/base/diagnostics.h"
 #include "platform/com/task_mem.h"
 #include "platform/sapi/audio_out.h"
 #include "platform/win32/error.h"
@@ -73,7 +73,7 @@ HRESULT SpStream::Write(const void* data, ULONG bytes, ULONG* written) {
   std::lock_guard g(lock_);
   if (!writer_.isOpen()) return SPERR_UNINITIALIZED;
   if (bytes && !writer_.write(data, bytes)) {
-    std::fprintf(stderr, "kvsapi: cannot write the WAV file: %s\n", writer_.error().c_str());
+    kv::diagnostic("sapi", "cannot write the WAV file: " + writer_.error());
     return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
   }
   if (written) *written = bytes;
@@ -88,13 +88,14 @@ HRESULT SpStream::GetFormat(GUID* formatId, WAVEFORMATEX** format) {
   return copyWaveFormat(writer_.format(), formatId, format);
 }
 
-HRESULT SpStream::BindToFile(LPCWSTR fileName, SPFILEMODE mode, const GUID* formatId, const WAVEFORMATEX* format,
-                             ULONGLONG) {
+HRESULT SpStream::BindToFile(LPCWSTR fileName, SPFILEMODE mode, const GUID* formatId,
+                             const WAVEFORMATEX* format, ULONGLONG) {
   if (!fileName || !*fileName) return E_INVALIDARG;
   if (mode != SPFM_CREATE && mode != SPFM_CREATE_ALWAYS) return E_INVALIDARG;
   if (!formatId || !format) return E_INVALIDARG;
   WAVEFORMATEX wave;
-  if (*formatId != SPDFID_WaveFormatEx || !usablePcm(*format, wave)) return SPERR_UNSUPPORTED_FORMAT;
+  if (*formatId != SPDFID_WaveFormatEx || !usablePcm(*format, wave))
+    return SPERR_UNSUPPORTED_FORMAT;
   std::filesystem::path target = kv::win32::hostPath(fileName);
   std::lock_guard g(lock_);
   if (writer_.isOpen()) return SPERR_ALREADY_INITIALIZED;
@@ -103,7 +104,7 @@ HRESULT SpStream::BindToFile(LPCWSTR fileName, SPFILEMODE mode, const GUID* form
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
     return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
   if (!writer_.open(target, wave)) {
-    std::fprintf(stderr, "kvsapi: %s\n", writer_.error().c_str());
+    kv::diagnostic("sapi", writer_.error());
     writer_.abandon();
     return E_ACCESSDENIED;
   }
@@ -114,7 +115,7 @@ HRESULT SpStream::Close() {
   std::lock_guard g(lock_);
   if (!writer_.isOpen()) return S_OK;
   if (!writer_.commit()) {
-    std::fprintf(stderr, "kvsapi: cannot complete the WAV file: %s\n", writer_.error().c_str());
+    kv::diagnostic("sapi", "cannot complete the WAV file: " + writer_.error());
     writer_.abandon();
     return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
   }
@@ -151,7 +152,8 @@ HRESULT SpStream::open(BSTR path, LONG mode, SHORT) {
     format = nextFormat_;
   }
   kv::com::Bstr name(kv::com::bstrView(path));
-  return BindToFile(name.get() ? name.get() : u"", static_cast<SPFILEMODE>(mode), &SPDFID_WaveFormatEx, &format, 0);
+  return BindToFile(name.get() ? name.get() : u"", static_cast<SPFILEMODE>(mode),
+                    &SPDFID_WaveFormatEx, &format, 0);
 }
 
 }  // namespace kv::sapi

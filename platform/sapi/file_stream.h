@@ -1,9 +1,10 @@
 // The stream a voice renders into a WAV file (SpStream, and SpFileStream for
 // Automation clients): bound to a file with a PCM format, it writes the
-// samples through a temporary file beside the target; the target appears,
-// with the 46-byte header and its sizes, when the stream is closed or
-// released. Thread-safe: a voice's audio thread writes while the client may
-// close.
+// samples through a temporary file beside the target (WavFileWriter); the
+// target appears, with the 46-byte header and its sizes, when the stream is
+// closed or released. A failed write removes the temporary file at once and
+// makes Close fail; a device or FIFO is written in place. Thread-safe: a voice's audio thread
+// writes while the client may close.
 #pragma once
 
 #include <mutex>
@@ -15,8 +16,10 @@
 
 namespace kv::sapi {
 
-class KV_COM_HIDDEN SpStream final : public kv::com::ComObject<SpStream, ISpStream, kv::com::DispatchImpl<SpStream, ISpeechFileStream>>,
-                       public FormatOwner {
+class KV_COM_HIDDEN SpStream final
+    : public kv::com::ComObject<SpStream, ISpStream,
+                                kv::com::DispatchImpl<SpStream, ISpeechFileStream>>,
+      public FormatOwner {
  public:
   SpStream();
   void FinalRelease();
@@ -26,7 +29,8 @@ class KV_COM_HIDDEN SpStream final : public kv::com::ComObject<SpStream, ISpStre
   HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG bytes, ULONG* written) override;
   HRESULT STDMETHODCALLTYPE GetFormat(GUID* formatId, WAVEFORMATEX** format) override;
   HRESULT STDMETHODCALLTYPE BindToFile(LPCWSTR fileName, SPFILEMODE mode, const GUID* formatId,
-                                       const WAVEFORMATEX* format, ULONGLONG eventInterest) override;
+                                       const WAVEFORMATEX* format,
+                                       ULONGLONG eventInterest) override;
   HRESULT STDMETHODCALLTYPE Close() override;
 
   // The format of the next Open (Automation); a bound file keeps its own.

@@ -52,7 +52,8 @@ bool parseHex(std::u16string_view s, LONG& out) {
   if (ascii.starts_with("0x") || ascii.starts_with("0X")) ascii.erase(0, 2);
   unsigned long v = 0;
   auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v, 16);
-  if (ascii.empty() || ec != std::errc() || p != ascii.data() + ascii.size() || v > 0xFFFF) return false;
+  if (ascii.empty() || ec != std::errc() || p != ascii.data() + ascii.size() || v > 0xFFFF)
+    return false;
   out = static_cast<LONG>(v);
   return true;
 }
@@ -64,11 +65,16 @@ size_t decodeEntity(std::u16string_view text, size_t i, std::u16string& decoded)
   if (semi == std::u16string_view::npos || semi - i > 10) return 0;
   std::u16string_view name = text.substr(i + 1, semi - i - 1);
   char32_t cp = 0;
-  if (name == u"lt") cp = u'<';
-  else if (name == u"gt") cp = u'>';
-  else if (name == u"amp") cp = u'&';
-  else if (name == u"quot") cp = u'"';
-  else if (name == u"apos") cp = u'\'';
+  if (name == u"lt")
+    cp = u'<';
+  else if (name == u"gt")
+    cp = u'>';
+  else if (name == u"amp")
+    cp = u'&';
+  else if (name == u"quot")
+    cp = u'"';
+  else if (name == u"apos")
+    cp = u'\'';
   else if (name.size() >= 2 && name[0] == u'#') {
     bool hex = name[1] == u'x' || name[1] == u'X';
     std::u16string_view digits = name.substr(hex ? 2 : 1);
@@ -76,9 +82,12 @@ size_t decodeEntity(std::u16string_view text, size_t i, std::u16string& decoded)
     unsigned long v = 0;
     for (char16_t c : digits) {
       int d;
-      if (c >= u'0' && c <= u'9') d = c - u'0';
-      else if (hex && lower(c) >= u'a' && lower(c) <= u'f') d = lower(c) - u'a' + 10;
-      else return 0;
+      if (c >= u'0' && c <= u'9')
+        d = c - u'0';
+      else if (hex && lower(c) >= u'a' && lower(c) <= u'f')
+        d = lower(c) - u'a' + 10;
+      else
+        return 0;
       v = v * (hex ? 16 : 10) + static_cast<unsigned long>(d);
       if (v > 0x10FFFF) return 0;
     }
@@ -88,6 +97,9 @@ size_t decodeEntity(std::u16string_view text, size_t i, std::u16string& decoded)
     return 0;
   }
   decoded.clear();
+  // A noncharacter (U+FFFE, U+FFFF, their like in every plane, U+FDD0..U+FDEF)
+  // is no text to speak: the reference decodes to nothing.
+  if ((cp & 0xFFFE) == 0xFFFE || (cp >= 0xFDD0 && cp <= 0xFDEF)) return semi - i + 1;
   if (cp >= 0x10000) {
     cp -= 0x10000;
     decoded.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -99,10 +111,16 @@ size_t decodeEntity(std::u16string_view text, size_t i, std::u16string& decoded)
 }
 
 SPPARTOFSPEECH partOfSpeechOf(std::u16string_view name) {
-  struct Row { std::u16string_view name; SPPARTOFSPEECH pos; };
-  static constexpr Row rows[] = {{u"noun", SPPS_Noun},         {u"verb", SPPS_Verb},
-                                 {u"modifier", SPPS_Modifier}, {u"function", SPPS_Function},
-                                 {u"interjection", SPPS_Interjection}, {u"unknown", SPPS_Unknown}};
+  struct Row {
+    std::u16string_view name;
+    SPPARTOFSPEECH pos;
+  };
+  static constexpr Row rows[] = {{u"noun", SPPS_Noun},
+                                 {u"verb", SPPS_Verb},
+                                 {u"modifier", SPPS_Modifier},
+                                 {u"function", SPPS_Function},
+                                 {u"interjection", SPPS_Interjection},
+                                 {u"unknown", SPPS_Unknown}};
   for (const auto& r : rows)
     if (equalsIgnoreCase(name, r.name)) return r.pos;
   return SPPS_NotOverriden;
@@ -274,8 +292,8 @@ class MarkupParser {
 
   void handleTag(const Tag& tag) {
     static constexpr std::u16string_view known[] = {
-        u"volume", u"rate", u"pitch",   u"emph",  u"spell", u"silence", u"bookmark", u"pron",
-        u"partofsp", u"context", u"voice", u"lang", u"p", u"s", u"sapi"};
+        u"volume",   u"rate",    u"pitch", u"emph", u"spell", u"silence", u"bookmark", u"pron",
+        u"partofsp", u"context", u"voice", u"lang", u"p",     u"s",       u"sapi"};
     bool isKnown = std::find(std::begin(known), std::end(known), tag.name) != std::end(known);
     if (!isKnown) {
       SPVSTATE st = scopes_.back().state;
@@ -298,8 +316,8 @@ class MarkupParser {
     applyElement(tag, scope);
     if (tag.selfClosing) {
       // An empty element changes the state until its enclosing element ends.
-      bool voiceChanged = scope.required != scopes_.back().required ||
-                          scope.optional != scopes_.back().optional;
+      bool voiceChanged =
+          scope.required != scopes_.back().required || scope.optional != scopes_.back().optional;
       const SPPHONEID* pron = scope.pronIds;
       scope.name = scopes_.back().name;
       scope.pronIds = scopes_.back().pronIds;
@@ -313,8 +331,8 @@ class MarkupParser {
       if (voiceChanged) startSegment();
       return;
     }
-    bool voiceChanged = scope.required != scopes_.back().required ||
-                        scope.optional != scopes_.back().optional;
+    bool voiceChanged =
+        scope.required != scopes_.back().required || scope.optional != scopes_.back().optional;
     scopes_.push_back(std::move(scope));
     if (voiceChanged) startSegment();
   }
@@ -325,15 +343,20 @@ class MarkupParser {
     LONG n = 0;
     const std::u16string& name = tag.name;
     if (name == u"volume") {
-      if (attribute(tag, u"level", v) && parseLong(v, n)) st.Volume = static_cast<ULONG>(std::clamp<LONG>(n, 0, 100));
+      if (attribute(tag, u"level", v) && parseLong(v, n))
+        st.Volume = static_cast<ULONG>(std::clamp<LONG>(n, 0, 100));
     } else if (name == u"rate") {
-      if (attribute(tag, u"absspeed", v) && parseLong(v, n)) st.RateAdj = std::clamp<LONG>(n, -10, 10);
-      if (attribute(tag, u"speed", v) && parseLong(v, n)) st.RateAdj = std::clamp<LONG>(st.RateAdj + n, -10, 10);
+      if (attribute(tag, u"absspeed", v) && parseLong(v, n))
+        st.RateAdj = std::clamp<LONG>(n, -10, 10);
+      if (attribute(tag, u"speed", v) && parseLong(v, n))
+        st.RateAdj = std::clamp<LONG>(st.RateAdj + n, -10, 10);
     } else if (name == u"pitch") {
-      if (attribute(tag, u"absmiddle", v) && parseLong(v, n)) st.PitchAdj.MiddleAdj = std::clamp<LONG>(n, -10, 10);
+      if (attribute(tag, u"absmiddle", v) && parseLong(v, n))
+        st.PitchAdj.MiddleAdj = std::clamp<LONG>(n, -10, 10);
       if (attribute(tag, u"middle", v) && parseLong(v, n))
         st.PitchAdj.MiddleAdj = std::clamp<LONG>(st.PitchAdj.MiddleAdj + n, -10, 10);
-      if (attribute(tag, u"absrange", v) && parseLong(v, n)) st.PitchAdj.RangeAdj = std::clamp<LONG>(n, -10, 10);
+      if (attribute(tag, u"absrange", v) && parseLong(v, n))
+        st.PitchAdj.RangeAdj = std::clamp<LONG>(n, -10, 10);
       if (attribute(tag, u"range", v) && parseLong(v, n))
         st.PitchAdj.RangeAdj = std::clamp<LONG>(st.PitchAdj.RangeAdj + n, -10, 10);
     } else if (name == u"emph") {
@@ -371,7 +394,9 @@ class MarkupParser {
     LONG n = 0;
     if (tag.name == u"silence") {
       st.eAction = SPVA_Silence;
-      st.SilenceMSecs = attribute(tag, u"msec", v) && parseLong(v, n) ? static_cast<ULONG>(std::max<LONG>(n, 0)) : 0;
+      st.SilenceMSecs = attribute(tag, u"msec", v) && parseLong(v, n)
+                            ? static_cast<ULONG>(std::max<LONG>(n, 0))
+                            : 0;
       emit(st, tag.begin, 0);
       return;
     }
@@ -424,7 +449,8 @@ class MarkupParser {
     size_t run = begin;
     std::u16string decoded;
     for (size_t k = begin; k < end;) {
-      size_t n = t_[k] == u'&' ? decodeEntity(std::u16string_view(t_).substr(0, end), k, decoded) : 0;
+      size_t n =
+          t_[k] == u'&' ? decodeEntity(std::u16string_view(t_).substr(0, end), k, decoded) : 0;
       if (!n) {
         ++k;
         continue;
@@ -490,8 +516,9 @@ std::unique_ptr<FragmentList> FragmentList::parse(std::u16string_view text, DWOR
     parser.parsePlain();
   // Drop segments that hold no fragment (a voice change at the very end).
   auto& segs = list->segments_;
-  segs.erase(std::remove_if(segs.begin(), segs.end(), [](const VoiceSegment& s) { return !s.head; }),
-             segs.end());
+  segs.erase(
+      std::remove_if(segs.begin(), segs.end(), [](const VoiceSegment& s) { return !s.head; }),
+      segs.end());
   return list;
 }
 

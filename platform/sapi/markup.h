@@ -21,7 +21,9 @@
 //    is not a phone string) leaves the state unchanged;
 //  - entities &lt; &gt; &amp; &quot; &apos; &#N; &#xN; are decoded; an
 //    unknown entity stays as text. A decoded entity is a fragment of its own
-//    so that every fragment keeps exact source offsets.
+//    so that every fragment keeps exact source offsets. A character above
+//    U+FFFF becomes its surrogate pair, as if typed; a reference to a
+//    noncharacter (U+FFFE, U+FFFF, ...) is dropped.
 #pragma once
 
 #include <deque>

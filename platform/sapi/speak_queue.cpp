@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/base/diagnostics.h"
 #include "platform/com/apartment.h"
 #include "platform/com/task_mem.h"
 #include "platform/sapi/request_renderer.h"
@@ -166,18 +167,18 @@ void SpeakQueue::finishRequest(SpeakRequest& request, HRESULT hr, EngineEvent&& 
 
 EngineHost* SpeakQueue::hostFor(ISpObjectToken* token, HRESULT& hr) {
   hr = S_OK;
-  LPWSTR id = nullptr;
-  hr = token->GetId(&id);
+  kv::com::TaskMemPtr<WCHAR> id;
+  hr = token->GetId(id.out());
   if (FAILED(hr)) return nullptr;
-  std::u16string key(id ? id : u"");
-  CoTaskMemFree(id);
+  const std::u16string key(id ? id.get() : u"");
   std::lock_guard g(hostsLock_);
   auto it = hosts_.find(key);
   if (it != hosts_.end()) return it->second.get();
   std::unique_ptr<EngineHost> host;
   hr = EngineHost::create(token, host);
   if (FAILED(hr)) {
-    std::fprintf(stderr, "kvsapi: cannot start the engine of a voice (0x%08X)\n", static_cast<unsigned>(hr));
+    kv::diagnosticf("sapi", "cannot start the engine of a voice (0x%08X)",
+                    static_cast<unsigned>(hr));
     return nullptr;
   }
   host->requestRate(rate_);
@@ -190,12 +191,13 @@ AudioOutput* SpeakQueue::openDevice(const WAVEFORMATEX& format, HRESULT& hr) {
   std::lock_guard d(deviceLock_);
   if (!device_) device_ = makeAudioOutput();
   if (deviceOpen_ && deviceFormat_.nSamplesPerSec == format.nSamplesPerSec &&
-      deviceFormat_.nChannels == format.nChannels && deviceFormat_.wBitsPerSample == format.wBitsPerSample)
+      deviceFormat_.nChannels == format.nChannels &&
+      deviceFormat_.wBitsPerSample == format.wBitsPerSample)
     return device_.get();
   if (deviceOpen_) device_->close();
   deviceOpen_ = device_->open(format);
   if (!deviceOpen_) {
-    std::fprintf(stderr, "kvsapi: cannot open the %s audio output\n", device_->kind().c_str());
+    kv::diagnosticf("audio", "cannot open the %s audio output", device_->kind().c_str());
     hr = SPERR_DEVICE_BUSY;
     return nullptr;
   }
@@ -217,7 +219,9 @@ void SpeakQueue::heard(EngineEvent&& event) {
   {
     std::lock_guard g(lock_);
     switch (event.id) {
-      case SPEI_START_INPUT_STREAM: status_.ulCurrentStream = event.streamNum; break;
+      case SPEI_START_INPUT_STREAM:
+        status_.ulCurrentStream = event.streamNum;
+        break;
       case SPEI_WORD_BOUNDARY:
         status_.ulInputWordPos = static_cast<ULONG>(event.lParam);
         status_.ulInputWordLen = static_cast<ULONG>(event.wParam);
@@ -230,9 +234,14 @@ void SpeakQueue::heard(EngineEvent&& event) {
         status_.lBookmarkId = static_cast<LONG>(event.wParam);
         bookmark_ = event.text;
         break;
-      case SPEI_PHONEME: status_.PhonemeId = static_cast<SPPHONEID>(event.lParam & 0xFFFF); break;
-      case SPEI_VISEME: status_.VisemeId = static_cast<WORD>(event.lParam & 0xFFFF); break;
-      default: break;
+      case SPEI_PHONEME:
+        status_.PhonemeId = static_cast<SPPHONEID>(event.lParam & 0xFFFF);
+        break;
+      case SPEI_VISEME:
+        status_.VisemeId = static_cast<WORD>(event.lParam & 0xFFFF);
+        break;
+      default:
+        break;
     }
   }
   events_.add(std::move(event));

@@ -1,4 +1,6 @@
+#include "platform/com/task_mem.h"
 #include "platform/sapi/sapi_types.h"
+#include "platform/sapi/wave_format.h"
 
 namespace kv::sapi {
 
@@ -30,6 +32,32 @@ INT streamFormatOf(const WAVEFORMATEX& f) {
       return id;
   }
   return SPSF_NonStandardFormat;
+}
+
+WAVEFORMATEX pcmFormat(DWORD samplesPerSec, WORD bitsPerSample, WORD channels) {
+  WAVEFORMATEX f;
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = channels;
+  f.nSamplesPerSec = samplesPerSec;
+  f.wBitsPerSample = bitsPerSample;
+  f.nBlockAlign = static_cast<WORD>(channels * bitsPerSample / 8);
+  f.nAvgBytesPerSec = samplesPerSec * f.nBlockAlign;
+  f.cbSize = 0;
+  return f;
+}
+
+HRESULT copyWaveFormat(const WAVEFORMATEX& format, GUID* formatId, WAVEFORMATEX** out) {
+  if (!formatId || !out) return E_POINTER;
+  *out = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
+  if (!*out) return E_OUTOFMEMORY;
+  **out = format;
+  *formatId = SPDFID_WaveFormatEx;
+  return S_OK;
+}
+
+HRESULT pcmOutputFormat(DWORD samplesPerSec, WORD bitsPerSample, WORD channels, GUID* formatId,
+                        WAVEFORMATEX** out) {
+  return copyWaveFormat(pcmFormat(samplesPerSec, bitsPerSample, channels), formatId, out);
 }
 
 }  // namespace kv::sapi

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/diagnostics.h"
 #include "platform/win32/message.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/window.h"
@@ -64,12 +65,13 @@ bool registerClassOnce() {
 
 std::unique_ptr<ThreadNotifier> ThreadNotifier::create(Handler handler) {
   if (!registerClassOnce()) {
-    std::fprintf(stderr, "kvsapi: cannot register the notification window class\n");
+    kv::diagnostic("sapi", "cannot register the notification window class");
     return nullptr;
   }
-  HWND hwnd = CreateWindowExW(0, kClassName, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND hwnd =
+      CreateWindowExW(0, kClassName, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (!hwnd) {
-    std::fprintf(stderr, "kvsapi: cannot create a notification window\n");
+    kv::diagnostic("sapi", "cannot create a notification window");
     return nullptr;
   }
   std::unique_ptr<ThreadNotifier> made(new ThreadNotifier);

@@ -1,14 +1,15 @@
 #include "platform/sapi/voice.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
+#include "platform/base/diagnostics.h"
 #include "platform/com/task_mem.h"
 #include "platform/sapi/audio_out.h"
 #include "platform/sapi/file_stream.h"
 #include "platform/sapi/token.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/message.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/sync.h"
@@ -19,14 +20,15 @@ using kv::com::ComPtr;
 
 namespace {
 
-constexpr DWORD kSpeakFlags = SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_FILENAME | SPF_IS_XML | SPF_IS_NOT_XML |
-                              SPF_PERSIST_XML | SPF_NLP_SPEAK_PUNC;
+constexpr DWORD kSpeakFlags = SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_FILENAME | SPF_IS_XML |
+                              SPF_IS_NOT_XML | SPF_PERSIST_XML | SPF_NLP_SPEAK_PUNC;
 
 // Whether two interface pointers belong to one object.
 bool sameObject(IUnknown* a, IUnknown* b) {
   if (!a || !b) return a == b;
   ComPtr<IUnknown> ia, ib;
-  if (FAILED(a->QueryInterface(IID_IUnknown, ia.putVoid())) || FAILED(b->QueryInterface(IID_IUnknown, ib.putVoid())))
+  if (FAILED(a->QueryInterface(IID_IUnknown, ia.putVoid())) ||
+      FAILED(b->QueryInterface(IID_IUnknown, ib.putVoid())))
     return false;
   return ia.get() == ib.get();
 }
@@ -92,7 +94,8 @@ HRESULT SpVoice::SetNotifyWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPAR
   return S_OK;
 }
 
-HRESULT SpVoice::SetNotifyCallbackFunction(SPNOTIFYCALLBACK callback, WPARAM wParam, LPARAM lParam) {
+HRESULT SpVoice::SetNotifyCallbackFunction(SPNOTIFYCALLBACK callback, WPARAM wParam,
+                                           LPARAM lParam) {
   std::unique_ptr<ThreadNotifier> notifier;
   if (callback) {
     notifier = ThreadNotifier::create([this](const std::atomic<bool>&) { runCallbacks(); });
@@ -169,9 +172,8 @@ HRESULT SpVoice::SetOutput(IUnknown* output, BOOL allowFormatChanges) {
   if (output && !sameObject(output, audio_->identity())) {
     if (FAILED(output->QueryInterface(ISpStreamFormat::iid, stream.putVoid()))) return E_INVALIDARG;
     GUID formatId = GUID_NULL;
-    WAVEFORMATEX* format = nullptr;
-    HRESULT hr = stream->GetFormat(&formatId, &format);
-    CoTaskMemFree(format);
+    kv::com::TaskMemPtr<WAVEFORMATEX> format;
+    HRESULT hr = stream->GetFormat(&formatId, format.out());
     if (FAILED(hr)) return hr;
     if (formatId != SPDFID_WaveFormatEx) return SPERR_UNSUPPORTED_FORMAT;
   }
@@ -211,26 +213,20 @@ HRESULT SpVoice::GetVoice(ISpObjectToken** token) {
 // ---- Speaking
 
 HRESULT SpVoice::readTextFile(LPCWSTR name, std::u16string& text) {
-  std::ifstream in(kv::win32::hostPath(name), std::ios::binary);
-  if (!in) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
-  // UTF-16 with its byte-order mark; UTF-8 with its mark; else ANSI text.
-  if (bytes.size() >= 2 && static_cast<BYTE>(bytes[0]) == 0xFF && static_cast<BYTE>(bytes[1]) == 0xFE) {
-    text.clear();
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text.push_back(static_cast<char16_t>(static_cast<BYTE>(bytes[i]) | (static_cast<BYTE>(bytes[i + 1]) << 8)));
-  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    text = kv::win32::fromUtf8(std::string_view(bytes).substr(3));
-  } else {
-    text = kv::win32::toWide(bytes, CP_ACP);
+  // UTF-16 or UTF-8 by their byte-order marks, else ANSI text; only a
+  // regular file, and no more than the longest text the suite speaks.
+  const std::filesystem::path path = kv::win32::hostPath(name);
+  if (kv::win32::ReadError error = kv::win32::readTextFile(path, CP_ACP, text)) {
+    kv::diagnostic("sapi", "cannot read " + path.string() + ": " + error.reason);
+    return HRESULT_FROM_WIN32(error.code);
   }
   return S_OK;
 }
 
 HRESULT SpVoice::Speak(LPCWSTR text, DWORD flags, ULONG* streamNumber) {
   if (streamNumber) *streamNumber = 0;
-  if ((flags & ~kSpeakFlags) || ((flags & SPF_IS_XML) && (flags & SPF_IS_NOT_XML))) return E_INVALIDARG;
+  if ((flags & ~kSpeakFlags) || ((flags & SPF_IS_XML) && (flags & SPF_IS_NOT_XML)))
+    return E_INVALIDARG;
   if (!text) {
     if (!(flags & SPF_PURGEBEFORESPEAK)) return E_POINTER;
     speakQueue_->purge();

@@ -28,10 +28,10 @@ std::span<const kv::com::DispMember> SpVoice::dispatchMembers() {
       M::put<&V::autoSetRate>(dispid::kRate, u"Rate"),
       M::get<&V::autoGetVolume>(dispid::kVolume, u"Volume"),
       M::put<&V::autoSetVolume>(dispid::kVolume, u"Volume"),
-      M::get<&V::autoGetAllowChanges>(dispid::kAllowFormatChanges, u"AllowAudioOutputFormatChangesOnNextSet",
-                                      {VT_BOOL}),
-      M::put<&V::autoSetAllowChanges>(dispid::kAllowFormatChanges, u"AllowAudioOutputFormatChangesOnNextSet",
-                                      {VT_BOOL}),
+      M::get<&V::autoGetAllowChanges>(dispid::kAllowFormatChanges,
+                                      u"AllowAudioOutputFormatChangesOnNextSet", {VT_BOOL}),
+      M::put<&V::autoSetAllowChanges>(dispid::kAllowFormatChanges,
+                                      u"AllowAudioOutputFormatChangesOnNextSet", {VT_BOOL}),
       M::method<&V::autoSpeak>(dispid::kSpeak, u"Speak"),
       M::method<&V::Pause>(dispid::kPause, u"Pause"),
       M::method<&V::Resume>(dispid::kResume, u"Resume"),
@@ -70,10 +70,16 @@ HRESULT objectArgument(const VARIANT& v, IUnknown*& object) {
   object = nullptr;
   switch (v.vt) {
     case VT_EMPTY:
-    case VT_NULL: return S_OK;
-    case VT_DISPATCH: object = v.pdispVal; return S_OK;
-    case VT_UNKNOWN: object = v.punkVal; return S_OK;
-    default: return E_INVALIDARG;
+    case VT_NULL:
+      return S_OK;
+    case VT_DISPATCH:
+      object = v.pdispVal;
+      return S_OK;
+    case VT_UNKNOWN:
+      object = v.punkVal;
+      return S_OK;
+    default:
+      return E_INVALIDARG;
   }
 }
 
@@ -114,9 +120,8 @@ HRESULT SpVoice::autoSetOutput(VARIANT argument) {
     ComPtr<ISpStream> file;
     if (SUCCEEDED(stream->QueryInterface(ISpStream::iid, file.putVoid()))) {
       GUID formatId;
-      WAVEFORMATEX* format = nullptr;
-      HRESULT bound = file->GetFormat(&formatId, &format);
-      CoTaskMemFree(format);
+      kv::com::TaskMemPtr<WAVEFORMATEX> format;
+      HRESULT bound = file->GetFormat(&formatId, format.out());
       if (bound == SPERR_UNINITIALIZED) return SetOutput(nullptr, allow);
     }
   }
@@ -192,7 +197,8 @@ void SpVoice::startAutomationEvents() {
     std::lock_guard g(lock_);
     if (automationEvents_) return;
   }
-  auto notifier = ThreadNotifier::create([this](const std::atomic<bool>& alive) { fireEvents(alive); });
+  auto notifier =
+      ThreadNotifier::create([this](const std::atomic<bool>& alive) { fireEvents(alive); });
   if (!notifier) return;
   {
     std::lock_guard g(lock_);
@@ -227,20 +233,26 @@ void SpVoice::fireEvent(const SPEVENT& e) {
     args.emplace_back(static_cast<DOUBLE>(e.ullAudioStreamOffset));
   DISPID id;
   switch (e.eEventId) {
-    case SPEI_START_INPUT_STREAM: id = dispid::kStartStream; break;
-    case SPEI_END_INPUT_STREAM: id = dispid::kEndStream; break;
+    case SPEI_START_INPUT_STREAM:
+      id = dispid::kStartStream;
+      break;
+    case SPEI_END_INPUT_STREAM:
+      id = dispid::kEndStream;
+      break;
     case SPEI_VOICE_CHANGE: {
       id = dispid::kVoiceChange;
       ComPtr<ISpObjectToken> token;
       ComPtr<IDispatch> object;
-      if (e.lParam) reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid, token.putVoid());
+      if (e.lParam)
+        reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid, token.putVoid());
       if (token) makeTokenObject(token.get(), object.put());
       args.emplace_back(object.get());
       break;
     }
     case SPEI_TTS_BOOKMARK:
       id = dispid::kBookmark;
-      args.emplace_back(std::u16string_view(e.lParam ? reinterpret_cast<const char16_t*>(e.lParam) : u""));
+      args.emplace_back(
+          std::u16string_view(e.lParam ? reinterpret_cast<const char16_t*>(e.lParam) : u""));
       args.emplace_back(static_cast<LONG>(e.wParam));
       break;
     case SPEI_WORD_BOUNDARY:
@@ -263,7 +275,8 @@ void SpVoice::fireEvent(const SPEVENT& e) {
       args.emplace_back(static_cast<LONG>(HIWORD(static_cast<DWORD_PTR>(e.lParam))));
       args.emplace_back(static_cast<LONG>(LOWORD(static_cast<DWORD_PTR>(e.lParam))));
       break;
-    default: return;
+    default:
+      return;
   }
   std::vector<VARIANT> raw(args.begin(), args.end());
   events_.fire(id, raw.data(), static_cast<UINT>(raw.size()));

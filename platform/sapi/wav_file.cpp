@@ -1,168 +1,132 @@
 #include "platform/sapi/wav_file.h"
 
-#include <fcntl.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
+
+#include "platform/base/byte_io.h"
+#include "platform/win32/file_read.h"
 
 namespace kv::sapi {
 namespace {
 
-void put16(std::vector<BYTE>& b, WORD v) {
-  b.push_back(static_cast<BYTE>(v));
-  b.push_back(static_cast<BYTE>(v >> 8));
-}
-void put32(std::vector<BYTE>& b, DWORD v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
-}
-void putTag(std::vector<BYTE>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
-
-WORD get16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD get32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-         (static_cast<DWORD>(p[3]) << 24);
-}
+// The sizes a header carries when they cannot be known (a stream written in
+// place): the largest a RIFF file can hold.
+constexpr DWORD kUnknownRiffSize = 0xFFFFFFFF;
+constexpr DWORD kUnknownDataSize = kUnknownRiffSize - (kWavHeaderSize - 8);
 
 bool fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return false;
 }
 
-}  // namespace
-
-std::vector<BYTE> wavHeader(const WAVEFORMATEX& f, DWORD dataBytes) {
+std::vector<BYTE> header(const WAVEFORMATEX& f, DWORD riffSize, DWORD dataBytes) {
   std::vector<BYTE> h;
   h.reserve(kWavHeaderSize);
-  putTag(h, "RIFF");
-  put32(h, static_cast<DWORD>(kWavHeaderSize - 8 + dataBytes));
-  putTag(h, "WAVE");
-  putTag(h, "fmt ");
-  put32(h, 18);
-  put16(h, f.wFormatTag);
-  put16(h, f.nChannels);
-  put32(h, f.nSamplesPerSec);
-  put32(h, f.nAvgBytesPerSec);
-  put16(h, f.nBlockAlign);
-  put16(h, f.wBitsPerSample);
-  put16(h, 0);
-  putTag(h, "data");
-  put32(h, dataBytes);
+  kv::ByteWriter out(h);
+  out.bytes("RIFF");
+  out.le32(riffSize);
+  out.bytes("WAVE");
+  out.bytes("fmt ");
+  out.le32(18);
+  out.le16(f.wFormatTag);
+  out.le16(f.nChannels);
+  out.le32(f.nSamplesPerSec);
+  out.le32(f.nAvgBytesPerSec);
+  out.le16(f.nBlockAlign);
+  out.le16(f.wBitsPerSample);
+  out.le16(0);
+  out.bytes("data");
+  out.le32(dataBytes);
   return h;
 }
 
-WavFileWriter::~WavFileWriter() { abandon(); }
+}  // namespace
+
+std::vector<BYTE> wavHeader(const WAVEFORMATEX& f, DWORD dataBytes) {
+  return header(f, static_cast<DWORD>(kWavHeaderSize - 8 + dataBytes), dataBytes);
+}
+
+bool WavFileWriter::fail(std::string why) {
+  if (error_.empty()) error_ = std::move(why);
+  // What was written is of no use: the temporary file goes at once, so a
+  // full disk gets its space back before the stream is closed.
+  file_.abandon();
+  return false;
+}
 
 bool WavFileWriter::open(const std::filesystem::path& target, const WAVEFORMATEX& format) {
   abandon();
-  target_ = target;
+  error_.clear();
   format_ = format;
   dataBytes_ = 0;
-  // A fresh name beside the target, created with the permissions any new
-  // file of this user gets (mkstemp would make it private).
-  const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-  static std::atomic<unsigned> counter{0};
-  std::string tmpl;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmpl = folder / ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
-                     std::to_string(counter.fetch_add(1)));
-    fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error_ = "cannot create a file beside " + target.string() + ": " + std::strerror(errno);
+  if (!file_.open(target)) {
+    error_ = "cannot write " + file_.message();
     return false;
   }
-  file_ = fdopen(fd, "wb");
-  if (!file_) {
-    ::close(fd);
-    unlink(tmpl.c_str());
-    error_ = std::strerror(errno);
-    return false;
-  }
-  temp_ = tmpl;
-  auto header = wavHeader(format_, 0);
-  return std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+  bound_ = true;
+  const auto h =
+      file_.direct() ? header(format_, kUnknownRiffSize, kUnknownDataSize) : wavHeader(format_, 0);
+  return file_.write(h.data(), h.size()) || fail(file_.message());
 }
 
 bool WavFileWriter::write(const void* data, size_t bytes) {
-  if (!file_) return false;
+  if (!bound_ || !error_.empty()) return false;
   if (bytes == 0) return true;
-  if (dataBytes_ + bytes > 0xFFFFFFFFull - kWavHeaderSize) {
-    error_ = "WAV data beyond 4 GB";
-    return false;
-  }
-  if (std::fwrite(data, 1, bytes, file_) != bytes) {
-    error_ = std::strerror(errno);
-    return false;
-  }
+  if (dataBytes_ + bytes > 0xFFFFFFFFull - kWavHeaderSize) return fail("WAV data beyond 4 GB");
+  if (!file_.write(data, bytes)) return fail(file_.message());
   dataBytes_ += bytes;
   return true;
 }
 
 bool WavFileWriter::commit() {
-  if (!file_) return false;
-  auto header = wavHeader(format_, static_cast<DWORD>(dataBytes_));
-  bool ok = std::fseek(file_, 0, SEEK_SET) == 0 &&
-            std::fwrite(header.data(), 1, header.size(), file_) == header.size() &&
-            std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-  ok = (std::fclose(file_) == 0) && ok;
-  file_ = nullptr;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp_, target_, ec);
-  if (!ok || ec) {
-    error_ = ec ? ec.message() : std::string(std::strerror(errno));
-    std::filesystem::remove(temp_, ec);
+  if (!bound_) return false;
+  bound_ = false;
+  if (!error_.empty()) return false;
+  if (!file_.direct()) {
+    const auto h = wavHeader(format_, static_cast<DWORD>(dataBytes_));
+    if (!file_.writeAt(0, h.data(), h.size())) return fail(file_.message());
+  }
+  if (!file_.commit()) {
+    error_ = file_.message();
     return false;
   }
-  temp_.clear();
   return true;
 }
 
 void WavFileWriter::abandon() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (!temp_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
-    temp_.clear();
-  }
+  bound_ = false;
+  file_.abandon();
 }
 
 bool readWavFile(const std::filesystem::path& path, WavData& out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(error, "cannot open " + path.string());
-  std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(bytes.data() + 8, "WAVE", 4))
+  std::string file;
+  if (kv::win32::ReadError failure = kv::win32::readWholeFile(path, file, kMaxWavFileBytes))
+    return fail(error, "cannot read " + path.string() + ": " + failure.reason);
+  kv::ByteReader in(file);
+  if (in.view(4) != "RIFF" || !in.skip(4) || in.view(4) != "WAVE")
     return fail(error, "not a RIFF WAVE file");
   bool haveFormat = false, haveData = false;
-  size_t pos = 12;
-  while (pos + 8 <= bytes.size() && !haveData) {
-    DWORD size = get32(&bytes[pos + 4]);
-    size_t body = pos + 8;
-    if (size > bytes.size() - body) return fail(error, "chunk size beyond the end of the file");
-    if (!std::memcmp(&bytes[pos], "fmt ", 4)) {
+  while (in.remaining() >= 8 && !haveData) {
+    const std::string_view tag = in.view(4);
+    const DWORD size = in.le32();
+    if (size > in.remaining()) return fail(error, "chunk size beyond the end of the file");
+    kv::ByteReader body(in.current(), size);
+    if (tag == "fmt ") {
       if (size < 16) return fail(error, "format chunk too short");
-      const BYTE* p = &bytes[body];
-      out.format.wFormatTag = get16(p);
-      out.format.nChannels = get16(p + 2);
-      out.format.nSamplesPerSec = get32(p + 4);
-      out.format.nAvgBytesPerSec = get32(p + 8);
-      out.format.nBlockAlign = get16(p + 12);
-      out.format.wBitsPerSample = get16(p + 14);
+      out.format.wFormatTag = body.le16();
+      out.format.nChannels = body.le16();
+      out.format.nSamplesPerSec = body.le32();
+      out.format.nAvgBytesPerSec = body.le32();
+      out.format.nBlockAlign = body.le16();
+      out.format.wBitsPerSample = body.le16();
       out.format.cbSize = 0;
       haveFormat = true;
-    } else if (!std::memcmp(&bytes[pos], "data", 4)) {
-      out.samples.assign(bytes.begin() + static_cast<std::ptrdiff_t>(body),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(body + size));
+    } else if (tag == "data") {
+      out.samples.assign(in.current(), in.current() + size);
       haveData = true;
     }
-    pos = body + size + (size & 1);
+    // A chunk of odd size is followed by a pad byte (absent at the very end).
+    in.skip(size);
+    if ((size & 1) && in.remaining() > 0) in.skip(1);
   }
   if (!haveFormat || !haveData) return fail(error, "missing format or data chunk");
   if (out.format.wFormatTag != WAVE_FORMAT_PCM || out.format.nChannels == 0 ||

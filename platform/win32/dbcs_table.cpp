@@ -1,11 +1,13 @@
 #include "platform/win32/dbcs_table.h"
 
+#include <unicode/ucnv.h>
+#include <unicode/uset.h>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
-#include <unicode/ucnv.h>
-#include <unicode/uset.h>
+#include "platform/base/diagnostics.h"
 
 namespace kv::win32::detail {
 namespace {
@@ -65,7 +67,8 @@ bool buildEncoding(DbcsTable& t, UConverter* conv) {
   int32_t ranges = uset_getItemCount(all.get());
   for (int32_t i = 0; i < ranges; ++i) {
     UChar32 first = 0, last = 0;
-    if (uset_getItem(all.get(), i, &first, &last, nullptr, 0, &err) != 0) continue;  // a string item
+    if (uset_getItem(all.get(), i, &first, &last, nullptr, 0, &err) != 0)
+      continue;  // a string item
     for (UChar32 cp = first; cp <= last && cp <= 0xFFFF; ++cp) {
       if (cp >= 0xD800 && cp <= 0xDFFF) continue;
       UChar unit = static_cast<UChar>(cp);
@@ -87,12 +90,12 @@ bool buildTable(DbcsTable& t, const char* icuName) {
   UErrorCode err = U_ZERO_ERROR;
   ConverterPtr conv(ucnv_open(icuName, &err), ucnv_close);
   if (U_FAILURE(err) || !conv) {
-    std::fprintf(stderr, "code pages: ICU has no converter \"%s\" (%s)\n", icuName, u_errorName(err));
+    kv::diagnosticf("code pages", "ICU has no converter \"%s\" (%s)", icuName, u_errorName(err));
     return false;
   }
   buildDecoding(t, conv.get());
   if (!buildEncoding(t, conv.get())) {
-    std::fprintf(stderr, "code pages: cannot read the mappings of \"%s\"\n", icuName);
+    kv::diagnosticf("code pages", "cannot read the mappings of \"%s\"", icuName);
     return false;
   }
   return true;
@@ -115,9 +118,12 @@ const DbcsTable* dbcsTable(UINT codePage) {
   static TableSlot big5;
   static TableSlot gbk;
   switch (codePage) {
-    case 950: return tableOf(big5, "windows-950-2000");
-    case 936: return tableOf(gbk, "windows-936-2000");
-    default: return nullptr;
+    case 950:
+      return tableOf(big5, "windows-950-2000");
+    case 936:
+      return tableOf(gbk, "windows-936-2000");
+    default:
+      return nullptr;
   }
 }
 
@@ -126,8 +132,8 @@ namespace {
 // The decoding loop, with the writing policy inlined: `put` stores a unit (or
 // only counts it) and returns nothing.
 template <class Put>
-DecodeResult decodeWith(const DbcsTable& t, const unsigned char* src, std::size_t size, bool stopOnInvalid,
-                        Put put) {
+DecodeResult decodeWith(const DbcsTable& t, const unsigned char* src, std::size_t size,
+                        bool stopOnInvalid, Put put) {
   DecodeResult r;
   std::size_t i = 0;
   while (i < size) {
@@ -169,8 +175,8 @@ DecodeResult decodeWith(const DbcsTable& t, const unsigned char* src, std::size_
 
 }  // namespace
 
-DecodeResult decodeDbcs(const DbcsTable& t, const unsigned char* src, std::size_t size, char16_t* dst,
-                        std::size_t capacity, bool stopOnInvalid) {
+DecodeResult decodeDbcs(const DbcsTable& t, const unsigned char* src, std::size_t size,
+                        char16_t* dst, std::size_t capacity, bool stopOnInvalid) {
   std::size_t n = 0;
   DecodeResult r;
   if (capacity >= size) {  // every byte gives at most one unit: no bound to check

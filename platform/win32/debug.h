@@ -1,6 +1,8 @@
 // Debugger output. There is no debugger to receive it here: each call becomes
-// one line of UTF-8 on standard error, written whole even when several
-// threads write at once. Tests may catch it with a handler of their own.
+// one diagnostic of the component "debug" (platform/base/diagnostics.h), so
+// by default one line "debug: <text>" of UTF-8 on standard error, written
+// whole even when several threads write at once. Tests may catch it with a
+// handler of their own.
 #pragma once
 
 #include <functional>
@@ -21,9 +23,5 @@ using DebugOutputHandler = std::function<void(std::u16string_view text)>;
 // an empty handler puts standard error back. The handler gets each call's
 // text as given (no line break added) and may be called from several threads.
 DebugOutputHandler setDebugOutputHandler(DebugOutputHandler handler);
-
-// Writes `utf8` and a line break to standard error as one piece, so that
-// lines of different threads never interleave.
-void writeStderrLine(std::string_view utf8);
 
 }  // namespace kv::win32

@@ -1,14 +1,16 @@
 #include "platform/win32/file_mapping.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/mman.h>
-#include <unistd.h>
 
+#include "platform/base/diagnostics.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
 #include "platform/win32/handle.h"
@@ -79,7 +81,8 @@ using namespace kv::win32;
 HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name) {
   if (file != INVALID_HANDLE_VALUE) {
-    std::fprintf(stderr, "CreateFileMapping: mappings of files are not supported, only of memory\n");
+    kv::diagnostic("kernel objects",
+                   "CreateFileMapping: mappings of files are not supported, only of memory");
     return fail(ERROR_NOT_SUPPORTED);
   }
   const std::uint64_t size = (std::uint64_t{maximumSizeHigh} << 32) | maximumSizeLow;
@@ -98,7 +101,9 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   bool existed = false;
   auto object = findOrCreateNamed(
       name, NamedType::Mapping, size, true,
-      [&](std::shared_ptr<NamedObject> hold, bool) { return std::make_shared<MappingObject>(hold, writable); },
+      [&](std::shared_ptr<NamedObject> hold, bool) {
+        return std::make_shared<MappingObject>(hold, writable);
+      },
       &existed);
   if (!object) return nullptr;
   HANDLE handle = registerHandle(std::move(object));
@@ -106,18 +111,23 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   return handle;
 }
 
-HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCSTR name) {
-  if (!name) return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow, nullptr);
-  return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow, wideName(name).c_str());
+HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,
+                          DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name) {
+  if (!name)
+    return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow, nullptr);
+  return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow,
+                            wideName(name).c_str());
 }
 
 HANDLE OpenFileMappingW(DWORD access, BOOL, LPCWSTR name) {
   if (!name) return fail(ERROR_INVALID_PARAMETER);
-  const bool writable = (access & (FILE_MAP_WRITE | FILE_MAP_COPY)) != 0 || access == FILE_MAP_ALL_ACCESS;
+  const bool writable =
+      (access & (FILE_MAP_WRITE | FILE_MAP_COPY)) != 0 || access == FILE_MAP_ALL_ACCESS;
   auto object = findOrCreateNamed(
       name, NamedType::Mapping, 0, false,
-      [&](std::shared_ptr<NamedObject> hold, bool) { return std::make_shared<MappingObject>(hold, writable); },
+      [&](std::shared_ptr<NamedObject> hold, bool) {
+        return std::make_shared<MappingObject>(hold, writable);
+      },
       nullptr);
   return object ? registerHandle(std::move(object)) : nullptr;
 }
@@ -147,10 +157,12 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offset
     return fail(ERROR_INVALID_PARAMETER);
   }
   void* base = mmap(nullptr, length, prot, flags, mapping->fd(), static_cast<off_t>(offset));
-  if (base == MAP_FAILED) return fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED);
+  if (base == MAP_FAILED)
+    return fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED);
   auto& t = views();
   std::lock_guard g(t.lock);
-  t.views[reinterpret_cast<std::uintptr_t>(base)] = View{static_cast<std::size_t>(length), std::move(mapping)};
+  t.views[reinterpret_cast<std::uintptr_t>(base)] =
+      View{static_cast<std::size_t>(length), std::move(mapping)};
   return base;
 }
 

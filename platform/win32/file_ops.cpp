@@ -1,15 +1,16 @@
 // Operations on files and folders by name, the temporary file names and the
 // atomic replacement of a file.
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <random>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/unique_fd.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
 #include "platform/win32/files.h"
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 namespace kv::win32 {
 namespace {
 
-
 BOOL fail(DWORD error) {
   SetLastError(error);
   return FALSE;
@@ -30,80 +30,10 @@ BOOL failOn(int err, const fs::path& path) { return fail(fileErrorFromErrno(err,
 
 std::u16string wide(LPCSTR text) { return text ? toWide(text, CP_ACP) : std::u16string(); }
 
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// A temporary file beside `target`, removed again unless committed.
-class TempFile {
- public:
-  explicit TempFile(const fs::path& target) {
-    std::string name = target.filename().string();
-    // Keep the temporary name within NAME_MAX, cut on a UTF-8 boundary.
-    if (name.size() > 200) {
-      size_t cut = 200;
-      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-      name.resize(cut);
-    }
-    std::string pattern = (target.parent_path() / ("." + name + ".kvtmp-XXXXXX")).string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ >= 0) path_ = pattern;
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int fd() const { return fd_; }
-  const fs::path& path() const { return path_; }
-  void committed() { path_.clear(); }
-
- private:
-  int fd_ = -1;
-  fs::path path_;
-};
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The process's file-creation mask, read without changing it (umask(2)
-// cannot be read without setting it, which would race with other threads).
-mode_t currentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  }
-  return 022;
-}
-
 void syncFolder(const fs::path& folder) {
-  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  kv::UniqueFd dir(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
 }
 
 // Renames `from` over `to`; with `noReplace` an existing `to` fails (EEXIST).
@@ -117,52 +47,53 @@ int renameFile(const fs::path& from, const fs::path& to, bool noReplace) {
   return 0;
 }
 
-// Copies an open regular file into a temporary file beside `to` and renames
-// it into place. Returns 0 or the errno of the failing step.
+// Copies an open regular file over `to` through kv::AtomicFile, with the
+// source's permissions and times. With `noReplace` the name is first taken
+// with an empty file, as Windows creates the target anew (an existing one
+// fails with EEXIST), and that file is what the copy replaces. Only a
+// regular file is replaced (EACCES for anything else). Returns 0 or the
+// errno of the failing step.
 int copyInto(int source, const struct stat& st, const fs::path& to, bool noReplace) {
-  TempFile temp(to);
-  if (temp.fd() < 0) return errno;
+  struct stat existing;
+  if (::stat(to.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return EACCES;
+  kv::UniqueFd placeholder;
+  struct stat reserved {};
+  if (noReplace) {
+    placeholder.reset(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!placeholder) return errno;
+    ::fstat(placeholder.get(), &reserved);
+  }
+  // On failure the placeholder goes again, unless someone replaced it.
+  auto failed = [&](int err) {
+    struct stat now;
+    if (placeholder && ::lstat(to.c_str(), &now) == 0 && now.st_ino == reserved.st_ino &&
+        now.st_dev == reserved.st_dev)
+      ::unlink(to.c_str());
+    return err ? err : EIO;
+  };
+  kv::AtomicFile out;
+  if (!out.open(to)) return failed(out.error());
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t n = ::read(source, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    if (!writeAll(temp.fd(), buffer, static_cast<size_t>(n))) return errno;
+    const long long n = kv::readFull(source, buffer, sizeof buffer);
+    if (n < 0) return failed(errno);
+    if (n > 0 && !out.write(buffer, static_cast<size_t>(n))) return failed(out.error());
+    if (n < static_cast<long long>(sizeof buffer)) break;
   }
-  ::fchmod(temp.fd(), st.st_mode & 07777);
+  if (!out.commit()) return failed(out.error());
+  ::chmod(out.target().c_str(), st.st_mode & 07777);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(temp.fd(), times);
-  if (::fsync(temp.fd()) != 0) return errno;
-  if (int err = renameFile(temp.path(), to, noReplace)) return err;
-  temp.committed();
+  ::utimensat(AT_FDCWD, out.target().c_str(), times, 0);
   return 0;
 }
 
 }  // namespace
 
 bool writeFileAtomically(const fs::path& file, std::string_view bytes) {
-  fs::path target = file;
-  std::error_code ec;
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  struct stat old;
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && S_ISDIR(old.st_mode)) return fail(ERROR_ACCESS_DENIED);
-
-  TempFile temp(target);
-  if (temp.fd() < 0) return failOn(errno, target);
-  // mkostemp makes the file 0600; give it the old file's mode, or the mode a
-  // plain create would have given.
-  ::fchmod(temp.fd(), existed ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
-  if (!writeAll(temp.fd(), bytes.data(), bytes.size()) || ::fsync(temp.fd()) != 0)
-    return failOn(errno, target);
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) return failOn(errno, target);
-  temp.committed();
-  syncFolder(target.parent_path());
-  return true;
+  int err = 0;
+  if (kv::writeFileAtomically(file, bytes, kv::FileAccess::Default, &err)) return true;
+  SetLastError(fileErrorFromErrno(err, file));
+  return false;
 }
 
 }  // namespace kv::win32
@@ -202,8 +133,8 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
   int err = renameFile(source, target, !replace);
   if (err == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(st.st_mode)) {
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return failOn(errno, source);
+    kv::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return failOn(errno, source);
     err = copyInto(in.get(), st, target, !replace);
     if (err == 0 && ::unlink(source.c_str()) != 0) err = errno;
   }
@@ -228,8 +159,8 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   if (!from || !*from || !to || !*to) return fail(ERROR_INVALID_PARAMETER);
   const fs::path source = hostPath(from);
   const fs::path target = hostPath(to);
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return failOn(errno, source);
+  kv::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) return failOn(errno, source);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return failOn(errno, source);
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
@@ -289,7 +220,9 @@ DWORD GetFileAttributesW(LPCWSTR name) {
   return (st.st_mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
-DWORD GetFileAttributesA(LPCSTR name) { return GetFileAttributesW(name ? wide(name).c_str() : nullptr); }
+DWORD GetFileAttributesA(LPCSTR name) {
+  return GetFileAttributesW(name ? wide(name).c_str() : nullptr);
+}
 
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR tempFileName) {
   if (!path || !tempFileName) {
@@ -355,7 +288,8 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
   }
   WCHAR name[MAX_PATH];
   const std::u16string widePrefix = wide(prefix);
-  UINT number = GetTempFileNameW(wide(path).c_str(), prefix ? widePrefix.c_str() : nullptr, unique, name);
+  UINT number =
+      GetTempFileNameW(wide(path).c_str(), prefix ? widePrefix.c_str() : nullptr, unique, name);
   if (number == 0) return 0;
   const std::string bytes = toMultiByte(name, CP_ACP);
   if (bytes.size() >= MAX_PATH) {

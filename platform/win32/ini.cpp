@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
+#include "platform/base/file_lock.h"
 #include "platform/win32/buffer_out.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
@@ -52,7 +50,8 @@ Answer query(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileNam
     return answer;
   }
   std::u16string_view fallback = defaultValue ? defaultValue : u"";
-  while (!fallback.empty() && (fallback.back() == u' ' || fallback.back() == u'\t')) fallback.remove_suffix(1);
+  while (!fallback.empty() && (fallback.back() == u' ' || fallback.back() == u'\t'))
+    fallback.remove_suffix(1);
   answer.value = fallback;
   SetLastError(ERROR_FILE_NOT_FOUND);
   return answer;
@@ -109,43 +108,23 @@ bool hasLineBreak(LPCWSTR text) {
   return text && std::u16string_view(text).find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
-// Holds an exclusive lock on a folder while an INI file in it is rewritten.
-class FolderLock {
- public:
-  explicit FolderLock(const fs::path& folder)
-      : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 }  // namespace kv::win32
 
 using namespace kv::win32;
 
-DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
-                               LPCWSTR fileName) {
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
+                               DWORD size, LPCWSTR fileName) {
   if (!buffer || size == 0) return 0;
   return answerW(query(section, key, defaultValue, fileName), buffer, size);
 }
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
-                               LPCSTR fileName) {
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                               DWORD size, LPCSTR fileName) {
   if (!buffer || size == 0) return 0;
   const std::u16string s = section ? wide(section) : u"", k = key ? wide(key) : u"";
-  const std::u16string d = defaultValue ? wide(defaultValue) : u"", f = fileName ? wide(fileName) : u"";
+  const std::u16string d = defaultValue ? wide(defaultValue) : u"",
+                       f = fileName ? wide(fileName) : u"";
   Answer answer = query(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr,
                         defaultValue ? d.c_str() : nullptr, fileName ? f.c_str() : nullptr);
   return answerA(answer, buffer, size);
@@ -185,9 +164,11 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  FolderLock lock(file.parent_path());
+  // The folder is locked while the file in it is read, changed and replaced.
+  const kv::LockedFile lock(file.parent_path(), {.folder = true});
   if (!lock.held()) {
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(lock.error() == EACCES ? ERROR_ACCESS_DENIED
+                                        : fileErrorFromErrno(lock.error(), file.parent_path()));
     return FALSE;
   }
   bool existed = false;

@@ -1,13 +1,10 @@
 #include "platform/win32/ini_document.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-
+#include "platform/base/byte_io.h"
 #include "platform/win32/case_fold.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
-#include "platform/win32/files.h"
+#include "platform/win32/file_read.h"
 
 namespace fs = std::filesystem;
 
@@ -15,7 +12,7 @@ namespace kv::win32 {
 namespace {
 
 // INI files are a few kilobytes; anything this large is not one.
-constexpr std::uintmax_t kMaxFileSize = 32u << 20;
+constexpr std::size_t kMaxFileSize = 32u << 20;
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -27,15 +24,17 @@ std::u16string_view trim(std::u16string_view s) {
 
 std::u16string decodeBytes(std::string_view raw, IniDocument::Encoding encoding) {
   switch (encoding) {
-    case IniDocument::Encoding::Utf8: return fromUtf8(raw);
+    case IniDocument::Encoding::Utf8:
+      return fromUtf8(raw);
     case IniDocument::Encoding::Utf16: {
       std::u16string text;
       text.reserve(raw.size() / 2);
       for (size_t i = 0; i + 1 < raw.size(); i += 2)
-        text += static_cast<char16_t>(static_cast<uint8_t>(raw[i]) | (static_cast<uint8_t>(raw[i + 1]) << 8));
+        text += static_cast<char16_t>(kv::loadLe16(raw.data() + i));
       return text;
     }
-    case IniDocument::Encoding::Ansi: break;
+    case IniDocument::Encoding::Ansi:
+      break;
   }
   return toWide(raw, CP_BIG5);
 }
@@ -62,7 +61,7 @@ IniDocument IniDocument::parse(std::string_view bytes) {
   // (0x0A and 0x0D are never Big5 trail bytes), so split on the raw bytes.
   auto unitAt = [&](size_t i) -> char16_t {
     return unit == 1 ? static_cast<uint8_t>(body[i])
-                     : static_cast<char16_t>(static_cast<uint8_t>(body[i]) | (static_cast<uint8_t>(body[i + 1]) << 8));
+                     : static_cast<char16_t>(kv::loadLe16(body.data() + i));
   };
   bool sawCrLf = false, sawLf = false;
   size_t start = 0;
@@ -92,21 +91,12 @@ IniDocument IniDocument::parse(std::string_view bytes) {
 
 std::optional<IniDocument> IniDocument::load(const fs::path& file, bool* existed) {
   if (existed) *existed = false;
-  std::error_code ec;
-  auto status = fs::status(file, ec);
-  if (!fs::exists(status)) {
-    if (!ec || ec == std::errc::no_such_file_or_directory) return IniDocument();
-    SetLastError(fileErrorFromErrno(ec.value(), file));
-    return std::nullopt;
-  }
-  if (!fs::is_regular_file(status) || fs::file_size(file, ec) > kMaxFileSize || ec) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    SetLastError(ERROR_READ_FAULT);
+  std::string bytes;
+  if (ReadError error = readWholeFile(file, bytes, kMaxFileSize)) {
+    if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND)
+      return IniDocument();
+    // Anything but a regular file of reasonable size is no INI file.
+    SetLastError(error.code == ERROR_FILE_TOO_LARGE ? ERROR_ACCESS_DENIED : error.code);
     return std::nullopt;
   }
   if (existed) *existed = true;
@@ -134,7 +124,8 @@ IniDocument::Parsed IniDocument::parseLine(std::u16string_view text) {
   return p;
 }
 
-std::optional<std::pair<size_t, size_t>> IniDocument::sectionRange(std::u16string_view section) const {
+std::optional<std::pair<size_t, size_t>> IniDocument::sectionRange(
+    std::u16string_view section) const {
   const std::u16string_view wanted = trim(section);
   for (size_t i = 0; i < lines_.size(); ++i) {
     Parsed p = parseLine(lines_[i].text);
@@ -169,7 +160,8 @@ std::vector<std::u16string> IniDocument::keyNames(std::u16string_view section) c
   return names;
 }
 
-std::optional<std::u16string> IniDocument::value(std::u16string_view section, std::u16string_view key) const {
+std::optional<std::u16string> IniDocument::value(std::u16string_view section,
+                                                 std::u16string_view key) const {
   auto range = sectionRange(section);
   if (!range) return std::nullopt;
   const std::u16string_view wanted = trim(key);
@@ -184,7 +176,8 @@ std::optional<std::u16string> IniDocument::value(std::u16string_view section, st
   return std::nullopt;
 }
 
-bool IniDocument::setValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+bool IniDocument::setValue(std::u16string_view section, std::u16string_view key,
+                           std::u16string_view value) {
   const std::u16string_view wantedKey = trim(key);
   auto range = sectionRange(section);
   if (!range) {
@@ -237,7 +230,8 @@ bool IniDocument::removeSection(std::u16string_view section) {
 
 std::string IniDocument::encode(std::u16string_view text, bool* lossy) const {
   switch (encoding_) {
-    case Encoding::Utf8: return toUtf8(text);
+    case Encoding::Utf8:
+      return toUtf8(text);
     case Encoding::Utf16: {
       std::string out;
       out.reserve(text.size() * 2);
@@ -247,7 +241,8 @@ std::string IniDocument::encode(std::u16string_view text, bool* lossy) const {
       }
       return out;
     }
-    case Encoding::Ansi: break;
+    case Encoding::Ansi:
+      break;
   }
   bool usedDefault = false;
   std::string out = toMultiByte(text, CP_BIG5, &usedDefault);
@@ -265,8 +260,13 @@ std::string IniDocument::serialise() {
       for (Line& line : lines_) line.changed = true;
     }
   }
-  std::string out = encoding_ == Encoding::Utf16 ? "\xFF\xFE" : encoding_ == Encoding::Utf8 ? "\xEF\xBB\xBF" : "";
-  const std::string lineEnd = encoding_ == Encoding::Utf16 ? encode(std::u16string(lineEnd_.begin(), lineEnd_.end()), nullptr) : lineEnd_;
+  std::string out = encoding_ == Encoding::Utf16  ? "\xFF\xFE"
+                    : encoding_ == Encoding::Utf8 ? "\xEF\xBB\xBF"
+                                                  : "";
+  const std::string lineEnd =
+      encoding_ == Encoding::Utf16
+          ? encode(std::u16string(lineEnd_.begin(), lineEnd_.end()), nullptr)
+          : lineEnd_;
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Line& line = lines_[i];
     out += line.changed ? encode(line.text, nullptr) : line.raw;

@@ -1,13 +1,15 @@
 #include "platform/win32/library.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/diagnostics.h"
 #include "platform/win32/buffer_out.h"
 #include "platform/win32/case_fold.h"
 #include "platform/win32/codepage.h"
@@ -48,7 +50,8 @@ std::u16string sharedObjectName(std::u16string name) {
   }
   const size_t dot = name.rfind(u'.');
   if (dot == std::u16string::npos || dot < start) return name + u".so";
-  if (equalsIgnoringCase(std::u16string_view(name).substr(dot), u".dll")) return name.substr(0, dot) + u".so";
+  if (equalsIgnoringCase(std::u16string_view(name).substr(dot), u".dll"))
+    return name.substr(0, dot) + u".so";
   return name;
 }
 
@@ -80,7 +83,8 @@ bool isModule(void* handle) {
 fs::path moduleFile(HMODULE module) {
   if (!module) return programPath();
   link_map* map = nullptr;
-  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name) return programPath();
+  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name)
+    return programPath();
   return map->l_name;
 }
 
@@ -108,7 +112,7 @@ HMODULE LoadLibraryW(LPCWSTR name) {
     candidates.push_back(hostPath(u"C:\\Windows\\System32\\" + file));
   }
   for (const fs::path& candidate : candidates) {
-    if (debugLoader()) std::fprintf(stderr, "LoadLibrary: trying %s\n", candidate.c_str());
+    if (debugLoader()) kv::diagnosticf("libraries", "LoadLibrary: trying %s", candidate.c_str());
     if (!present(candidate)) continue;
     // An absolute path: dlopen must not search, and the module's name must
     // stay right when the current folder changes.
@@ -119,7 +123,7 @@ HMODULE LoadLibraryW(LPCWSTR name) {
       // The file is there but cannot be loaded (missing symbol, wrong
       // format): that is worth a line even outside debugging.
       const char* why = dlerror();
-      std::fprintf(stderr, "LoadLibrary: %s\n", why ? why : candidate.c_str());
+      kv::diagnosticf("libraries", "LoadLibrary: %s", why ? why : candidate.c_str());
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
     }
@@ -128,7 +132,8 @@ HMODULE LoadLibraryW(LPCWSTR name) {
     ++modules.counts[handle];
     return static_cast<HMODULE>(handle);
   }
-  if (debugLoader()) std::fprintf(stderr, "LoadLibrary: %s not found\n", toUtf8(name).c_str());
+  if (debugLoader())
+    kv::diagnosticf("libraries", "LoadLibrary: %s not found", toUtf8(name).c_str());
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
 }
@@ -201,7 +206,8 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     return 0;
   }
   bool truncated = false;
-  const DWORD n = copyTruncatedA(toMultiByte(windowsPath(moduleFile(module)), CP_ACP), buffer, size, &truncated);
+  const DWORD n = copyTruncatedA(toMultiByte(windowsPath(moduleFile(module)), CP_ACP), buffer, size,
+                                 &truncated);
   if (truncated) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/base/diagnostics.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/debug.h"
 #include "platform/win32/error.h"
@@ -17,7 +18,7 @@ int headlessBox(HWND, std::u16string_view text, std::u16string_view caption, UIN
   std::u16string line(caption);
   if (!line.empty()) line += u": ";
   line += text;
-  writeStderrLine(toUtf8(line));
+  kv::diagnostic("message box", toUtf8(line));
   return defaultMessageBoxAnswer(type);
 }
 
@@ -47,14 +48,29 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
 std::vector<int> messageBoxButtons(UINT type) {
   std::vector<int> buttons;
   switch (type & MB_TYPEMASK) {
-    case MB_OK: buttons = {IDOK}; break;
-    case MB_OKCANCEL: buttons = {IDOK, IDCANCEL}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {IDABORT, IDRETRY, IDIGNORE}; break;
-    case MB_YESNOCANCEL: buttons = {IDYES, IDNO, IDCANCEL}; break;
-    case MB_YESNO: buttons = {IDYES, IDNO}; break;
-    case MB_RETRYCANCEL: buttons = {IDRETRY, IDCANCEL}; break;
-    case MB_CANCELTRYCONTINUE: buttons = {IDCANCEL, IDTRYAGAIN, IDCONTINUE}; break;
-    default: return buttons;
+    case MB_OK:
+      buttons = {IDOK};
+      break;
+    case MB_OKCANCEL:
+      buttons = {IDOK, IDCANCEL};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {IDABORT, IDRETRY, IDIGNORE};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {IDYES, IDNO, IDCANCEL};
+      break;
+    case MB_YESNO:
+      buttons = {IDYES, IDNO};
+      break;
+    case MB_RETRYCANCEL:
+      buttons = {IDRETRY, IDCANCEL};
+      break;
+    case MB_CANCELTRYCONTINUE:
+      buttons = {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+      break;
+    default:
+      return buttons;
   }
   if (type & MB_HELP) buttons.push_back(IDHELP);
   return buttons;
@@ -76,22 +92,22 @@ struct MessageBoxRecorder::State {
 };
 
 MessageBoxRecorder::MessageBoxRecorder() : state_(std::make_shared<State>()) {
-  previous_ = setMessageBoxHandler(
-      [state = state_](HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-        int answer;
-        {
-          std::lock_guard g(state->lock);
-          state->boxes.push_back(Box{owner, std::u16string(text), std::u16string(caption), type});
-          if (state->answers.empty()) {
-            answer = defaultMessageBoxAnswer(type);
-          } else {
-            answer = state->answers.front();
-            state->answers.pop_front();
-          }
-        }
-        state->shown.notify_all();
-        return answer;
-      });
+  previous_ = setMessageBoxHandler([state = state_](HWND owner, std::u16string_view text,
+                                                    std::u16string_view caption, UINT type) {
+    int answer;
+    {
+      std::lock_guard g(state->lock);
+      state->boxes.push_back(Box{owner, std::u16string(text), std::u16string(caption), type});
+      if (state->answers.empty()) {
+        answer = defaultMessageBoxAnswer(type);
+      } else {
+        answer = state->answers.front();
+        state->answers.pop_front();
+      }
+    }
+    state->shown.notify_all();
+    return answer;
+  });
 }
 
 MessageBoxRecorder::~MessageBoxRecorder() { setMessageBoxHandler(std::move(previous_)); }
@@ -123,7 +139,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     SetLastError(ERROR_INVALID_MSGBOX_STYLE);
     return 0;
   }
-  return kv::win32::currentHandler()(owner, kv::text::view(text), caption ? caption : u"Error", type);
+  return kv::win32::currentHandler()(owner, kv::text::view(text), caption ? caption : u"Error",
+                                     type);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

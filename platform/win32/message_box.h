@@ -1,5 +1,6 @@
 // Message boxes through a replaceable handler. Headless (the default) a box
-// is printed as "caption: text" on standard error and answered at once with
+// is a diagnostic "caption: text" of the component "message box" (on
+// standard error unless the host takes diagnostics) and is answered at once with
 // its default button, so nothing ever blocks; the UI layer installs a handler
 // that shows real boxes, and tests record and answer boxes with
 // MessageBoxRecorder.
@@ -72,8 +73,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace kv::win32 {
 
-using MessageBoxHandler =
-    std::function<int(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type)>;
+using MessageBoxHandler = std::function<int(HWND owner, std::u16string_view text,
+                                            std::u16string_view caption, UINT type)>;
 
 // Installs `handler` for every thread of the process and returns the one it
 // replaces; an empty handler puts the headless default back. The handler is
@@ -112,7 +113,8 @@ class MessageBoxRecorder {
   std::vector<Box> boxes() const;
   std::size_t count() const;
   // Waits until at least `count` boxes were shown; false on timeout.
-  bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool waitFor(std::size_t count,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
   struct State;

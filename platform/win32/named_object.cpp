@@ -1,21 +1,25 @@
 #include "platform/win32/named_object.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
+#include "platform/base/file_lock.h"
+#include "platform/base/unique_fd.h"
 #include "platform/win32/error.h"
 #include "platform/win32/machine_root.h"
 
@@ -33,24 +37,10 @@ constexpr off_t kOwnerByte = 2;   // exclusive while a process owns the named mu
 constexpr std::uint64_t kStateSegmentSize = 64;
 constexpr char kShmFolder[] = "/dev/shm";
 
-DWORD systemError(int err) {
-  switch (err) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_INVALID_NAME;
-    default: return ERROR_INVALID_FUNCTION;
-  }
-}
-
 DWORD failSystem(const char* what, const std::string& target) {
   int err = errno;
-  std::fprintf(stderr, "kernel objects: %s %s: %s\n", what, target.c_str(), std::strerror(err));
-  DWORD code = systemError(err);
+  kv::diagnosticf("kernel objects", "%s %s: %s", what, target.c_str(), std::strerror(err));
+  DWORD code = errorFromErrno(err);
   SetLastError(code);
   return code;
 }
@@ -70,83 +60,42 @@ bool setLock(int fd, short type, off_t byte, bool wait) {
   }
 }
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) close(fd_);
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-void putLe32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t getLe32(const unsigned char* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
 bool writeHeader(int fd, NamedType type, std::uint64_t size) {
   unsigned char buf[kHeaderSize] = {};
   std::memcpy(buf, kMagic, 4);
-  putLe32(buf + 4, kVersion);
-  putLe32(buf + 8, static_cast<std::uint32_t>(type));
-  putLe32(buf + 16, static_cast<std::uint32_t>(size));
-  putLe32(buf + 20, static_cast<std::uint32_t>(size >> 32));
-  return ftruncate(fd, 0) == 0 && pwrite(fd, buf, kHeaderSize, 0) == static_cast<ssize_t>(kHeaderSize);
+  kv::storeLe32(buf + 4, kVersion);
+  kv::storeLe32(buf + 8, static_cast<std::uint32_t>(type));
+  kv::storeLe64(buf + 16, size);
+  return ftruncate(fd, 0) == 0 && kv::writeAllAt(fd, buf, kHeaderSize, 0);
 }
 
 bool readHeader(int fd, NamedType& type, std::uint64_t& size) {
   unsigned char buf[kHeaderSize];
   if (pread(fd, buf, kHeaderSize, 0) != static_cast<ssize_t>(kHeaderSize)) return false;
-  if (std::memcmp(buf, kMagic, 4) != 0 || getLe32(buf + 4) != kVersion) return false;
-  std::uint32_t t = getLe32(buf + 8);
+  kv::ByteReader in(buf, kHeaderSize);
+  if (in.view(4) != std::string_view(kMagic, 4) || in.le32() != kVersion) return false;
+  const std::uint32_t t = in.le32();
   if (t < 1 || t > 4) return false;
   type = static_cast<NamedType>(t);
-  size = getLe32(buf + 16) | (std::uint64_t{getLe32(buf + 20)} << 32);
-  return true;
+  in.skip(4);  // reserved
+  size = in.le64();
+  return in.ok();
 }
 
 std::string segmentPrefix() { return "kv-" + machineTag() + "-"; }
 std::string segmentName(const std::string& stem) { return "/" + segmentPrefix() + stem; }
-std::filesystem::path lockPath(const std::string& stem) { return objectsFolder() / (stem + ".obj"); }
+std::filesystem::path lockPath(const std::string& stem) {
+  return objectsFolder() / (stem + ".obj");
+}
 
 // The machine-wide namespace lock: creating, opening and removing objects of
-// the root happen one at a time across processes.
-class MachineLock {
- public:
-  explicit MachineLock(bool createFolder) {
-    std::error_code ec;
-    if (createFolder) std::filesystem::create_directories(objectsFolder(), ec);
-    fd_ = UniqueFd(open((objectsFolder() / "namespace.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (fd_.get() < 0) return;
-    while (flock(fd_.get(), LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        fd_ = UniqueFd();
-        return;
-      }
-    }
-  }
-  bool ok() const { return fd_.get() >= 0; }  // closing the descriptor releases the lock
-
- private:
-  UniqueFd fd_;
-};
+// the root happen one at a time across processes. held() is false when the
+// lock file cannot be opened or locked.
+kv::LockedFile machineLock(bool createFolder) {
+  std::error_code ec;
+  if (createFolder) std::filesystem::create_directories(objectsFolder(), ec);
+  return kv::LockedFile(objectsFolder() / "namespace.lock", {.mode = 0600});
+}
 
 struct Entry {
   NamedType type;
@@ -184,7 +133,7 @@ std::u16string_view stripPrefix(std::u16string_view name) {
 
 // Removes an unheld object's files. Under the machine lock.
 void removeIfUnheld(const std::string& stem) {
-  UniqueFd fd(open(lockPath(stem).c_str(), O_RDWR | O_CLOEXEC));
+  kv::UniqueFd fd(open(lockPath(stem).c_str(), O_RDWR | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) shm_unlink(segmentName(stem).c_str());
     return;
@@ -216,8 +165,8 @@ void sweepLocked() {
     auto file = entry.path().filename().string();
     if (file.ends_with(".obj")) stems.push_back(file.substr(0, file.size() - 4));
   }
-  MachineLock machine(false);
-  if (!machine.ok()) return;
+  const kv::LockedFile machine = machineLock(false);
+  if (!machine.held()) return;
   for (auto& stem : stems) removeIfUnheld(stem);
 }
 
@@ -225,17 +174,68 @@ void sweepAtExit() {
   auto& n = space();
   std::lock_guard g(n.lock);
   {
-    MachineLock machine(false);
+    const kv::LockedFile machine = machineLock(false);
     for (NamedObject* hold : n.holds) hold->letGoAtExit();
   }
   sweepLocked();
 }
 
+// A new object's record and state segment, made under the machine lock by
+// the process that found no holder. `size` is the mapping's size on entry
+// and the segment's size on return; an invalid descriptor with the last
+// error set on failure.
+kv::UniqueFd createSegment(int lockFd, const std::filesystem::path& path,
+                           const std::string& segment, NamedType type, std::uint64_t& size) {
+  const std::uint64_t segmentSize = type == NamedType::Mapping ? size : kStateSegmentSize;
+  if (!writeHeader(lockFd, type, segmentSize)) {
+    failSystem("cannot write", path.string());
+    return {};
+  }
+  shm_unlink(segment.c_str());
+  kv::UniqueFd segmentFd(shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!segmentFd || ftruncate(segmentFd.get(), static_cast<off_t>(segmentSize)) != 0) {
+    failSystem("cannot create the segment", segment);
+    shm_unlink(segment.c_str());
+    unlink(path.c_str());
+    return {};
+  }
+  size = segmentSize;
+  return segmentFd;
+}
+
+// The segment of an object other processes hold, checked against its
+// record; `size` is set from the record.
+kv::UniqueFd openSegment(int lockFd, const std::filesystem::path& path, const std::string& segment,
+                         NamedType type, std::uint64_t& size) {
+  NamedType existing{};
+  if (!readHeader(lockFd, existing, size)) {
+    kv::diagnosticf("kernel objects", "%s is not an object record", path.c_str());
+    SetLastError(ERROR_INVALID_DATA);
+    return {};
+  }
+  if (existing != type) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return {};
+  }
+  kv::UniqueFd segmentFd(shm_open(segment.c_str(), O_RDWR | O_CLOEXEC, 0600));
+  struct stat st {};
+  if (!segmentFd || fstat(segmentFd.get(), &st) != 0 ||
+      static_cast<std::uint64_t>(st.st_size) < size) {
+    failSystem("cannot open the segment", segment);
+    return {};
+  }
+  return segmentFd;
+}
+
 }  // namespace
 
-NamedObject::NamedObject(std::u16string name, std::string fileStem, NamedType type, std::uint64_t size, int lockFd,
-                         int segmentFd)
-    : name_(std::move(name)), fileStem_(std::move(fileStem)), type_(type), size_(size), lockFd_(lockFd),
+NamedObject::NamedObject(std::u16string name, std::string fileStem, NamedType type,
+                         std::uint64_t size, int lockFd, int segmentFd)
+    : name_(std::move(name)),
+      fileStem_(std::move(fileStem)),
+      type_(type),
+      size_(size),
+      lockFd_(lockFd),
       segmentFd_(segmentFd) {
   if (type_ != NamedType::Mapping) {
     void* p = mmap(nullptr, kStateSegmentSize, PROT_READ | PROT_WRITE, MAP_SHARED, segmentFd_, 0);
@@ -258,12 +258,13 @@ NamedObject::~NamedObject() {
   close(segmentFd_);
   auto& n = space();
   std::lock_guard g(n.lock);
-  if (auto it = n.objects.find(name_); it != n.objects.end() && it->second.object.expired()) n.objects.erase(it);
+  if (auto it = n.objects.find(name_); it != n.objects.end() && it->second.object.expired())
+    n.objects.erase(it);
   std::erase(n.holds, this);
-  MachineLock machine(false);
+  const kv::LockedFile machine = machineLock(false);
   // Our own shared lock turns exclusive only when no other holder is left.
   if (!released_ && setLock(lockFd_, F_WRLCK, kHolderByte, false)) {
-    if (machine.ok()) unlink(lockPath(fileStem_).c_str());
+    if (machine.held()) unlink(lockPath(fileStem_).c_str());
     shm_unlink(segmentName(fileStem_).c_str());
   }
   close(lockFd_);
@@ -280,8 +281,8 @@ void NamedObject::disown() { setLock(lockFd_, F_UNLCK, kOwnerByte, false); }
 std::string objectFileStem(std::u16string_view name) {
   std::string out;
   for (char16_t c : name) {
-    bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-                c == u'-';
+    bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                c == u'_' || c == u'-';
     if (keep) {
       out += static_cast<char>(c);
     } else {
@@ -311,8 +312,9 @@ void sweepDeadObjects() {
   sweepLocked();
 }
 
-std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, NamedType type, std::uint64_t size,
-                                                bool create, const MakeNamed& make, bool* existed) {
+std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, NamedType type,
+                                                std::uint64_t size, bool create,
+                                                const MakeNamed& make, bool* existed) {
   if (existed) *existed = false;
   std::u16string name(stripPrefix(rawName));
   if (name.empty()) {
@@ -331,7 +333,8 @@ std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, Nam
     std::atexit(sweepAtExit);
   }
 
-  if (auto it = n.objects.find(name); it != n.objects.end() && (result = it->second.object.lock())) {
+  if (auto it = n.objects.find(name);
+      it != n.objects.end() && (result = it->second.object.lock())) {
     if (it->second.type != type) {
       SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
@@ -340,15 +343,16 @@ std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, Nam
     return result;
   }
 
-  MachineLock machine(true);
-  if (!machine.ok()) {
+  const kv::LockedFile machine = machineLock(true);
+  if (!machine.held()) {
+    errno = machine.error();
     failSystem("cannot lock the namespace in", objectsFolder().string());
     return nullptr;
   }
   const std::string stem = objectFileStem(name);
   const auto path = lockPath(stem);
   const std::string segment = segmentName(stem);
-  UniqueFd lockFd(open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600));
+  kv::UniqueFd lockFd(open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600));
   if (lockFd.get() < 0) {
     if (errno == ENOENT && !create) {
       SetLastError(ERROR_FILE_NOT_FOUND);
@@ -358,53 +362,23 @@ std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, Nam
     return nullptr;
   }
 
-  UniqueFd segmentFd;
-  bool fresh = setLock(lockFd.get(), F_WRLCK, kHolderByte, false);
-  if (fresh) {
-    if (!create) {  // left by dead processes: counts as absent
-      unlink(path.c_str());
-      shm_unlink(segment.c_str());
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    }
-    std::uint64_t segmentSize = type == NamedType::Mapping ? size : kStateSegmentSize;
-    if (!writeHeader(lockFd.get(), type, segmentSize)) {
-      failSystem("cannot write", path.string());
-      return nullptr;
-    }
+  const bool fresh = setLock(lockFd.get(), F_WRLCK, kHolderByte, false);
+  if (fresh && !create) {  // left by dead processes: counts as absent
+    unlink(path.c_str());
     shm_unlink(segment.c_str());
-    segmentFd = UniqueFd(shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (segmentFd.get() < 0 || ftruncate(segmentFd.get(), static_cast<off_t>(segmentSize)) != 0) {
-      failSystem("cannot create the segment", segment);
-      shm_unlink(segment.c_str());
-      unlink(path.c_str());
-      return nullptr;
-    }
-    size = segmentSize;
-  } else {
-    NamedType existing{};
-    if (!readHeader(lockFd.get(), existing, size)) {
-      std::fprintf(stderr, "kernel objects: %s is not an object record\n", path.c_str());
-      SetLastError(ERROR_INVALID_DATA);
-      return nullptr;
-    }
-    if (existing != type) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    segmentFd = UniqueFd(shm_open(segment.c_str(), O_RDWR | O_CLOEXEC, 0600));
-    struct stat st {};
-    if (segmentFd.get() < 0 || fstat(segmentFd.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < size) {
-      failSystem("cannot open the segment", segment);
-      return nullptr;
-    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
   }
+  kv::UniqueFd segmentFd = fresh ? createSegment(lockFd.get(), path, segment, type, size)
+                                 : openSegment(lockFd.get(), path, segment, type, size);
+  if (!segmentFd) return nullptr;
   // Downgrades the probe's exclusive lock, or joins the other holders.
   if (!setLock(lockFd.get(), F_RDLCK, kHolderByte, false)) {
     failSystem("cannot hold", path.string());
     return nullptr;
   }
-  hold = std::make_shared<NamedObject>(name, stem, type, size, lockFd.release(), segmentFd.release());
+  hold =
+      std::make_shared<NamedObject>(name, stem, type, size, lockFd.release(), segmentFd.release());
   if (type != NamedType::Mapping && !hold->words()) {
     failSystem("cannot map the state of", segment);
     return nullptr;

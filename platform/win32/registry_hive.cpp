@@ -1,61 +1,49 @@
 #include "platform/win32/registry_hive.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <map>
-#include <memory>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
+#include "platform/base/file_lock.h"
 #include "platform/win32/error.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/machine_root.h"
 #include "platform/win32/registry.h"
 
 namespace kv::win32::reg {
 namespace {
 
-LONG errorFromIo(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS: return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    case ENOSPC:
-    case EDQUOT: return static_cast<LONG>(ERROR_DISK_FULL);
-    default: return static_cast<LONG>(ERROR_CANTWRITE);
-  }
+// The registry reports a hive it cannot write as ERROR_CANTWRITE, except
+// for the causes a caller can act on: no access, a full disk.
+LONG writeError(int err) {
+  const DWORD code = errorFromErrno(err);
+  return static_cast<LONG>(
+      code == ERROR_ACCESS_DENIED || code == ERROR_DISK_FULL ? code : ERROR_CANTWRITE);
 }
 
-// Holds an exclusive flock for its lifetime.
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(int fd) : fd_(fd) {
-    while ((ok_ = ::flock(fd_, LOCK_EX) == 0) == false && errno == EINTR) {
-    }
+// Earlier versions wrote the hive through "<hive>.reg.tmp-<pid>-<n>"; such
+// files of writers that died are removed before the next write (today's
+// temporary files are kv::AtomicFile's, which removes its own).
+void removeOldTemporaries(const std::filesystem::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlink(entry.path().c_str());
   }
-  ~ExclusiveLock() {
-    if (ok_) ::flock(fd_, LOCK_UN);
-  }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  int fd_;
-  bool ok_ = false;
-};
-
-bool writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 const char* hiveRootName(HiveId id) {
@@ -66,10 +54,14 @@ const char* hiveRootName(HiveId id) {
 
 RootLocation locateRoot(Root root) {
   switch (root) {
-    case Root::LocalMachine: return {HiveId::LocalMachine, {}};
-    case Root::CurrentUser: return {HiveId::CurrentUser, {}};
-    case Root::ClassesRoot: return {HiveId::LocalMachine, {u"SOFTWARE", u"Classes"}};
-    case Root::Users: break;
+    case Root::LocalMachine:
+      return {HiveId::LocalMachine, {}};
+    case Root::CurrentUser:
+      return {HiveId::CurrentUser, {}};
+    case Root::ClassesRoot:
+      return {HiveId::LocalMachine, {u"SOFTWARE", u"Classes"}};
+    case Root::Users:
+      break;
   }
   return {HiveId::Users, {}};
 }
@@ -85,7 +77,8 @@ bool applyScriptOp(Key& hiveRoot, const Path& path, const ScriptOp& op) {
         key = &key->ensureSubKey(name, &created);
         changed = changed || created;
       }
-      if (op.kind == ScriptOp::SetValue) changed = key->setValue(op.name, op.type, op.data) || changed;
+      if (op.kind == ScriptOp::SetValue)
+        changed = key->setValue(op.name, op.type, op.data) || changed;
       return changed;
     }
     case ScriptOp::DeleteKey: {
@@ -107,36 +100,40 @@ bool applyScriptOp(Key& hiveRoot, const Path& path, const ScriptOp& op) {
 }
 
 Hive::Hive(HiveId id, std::filesystem::path file)
-    : id_(id), file_(std::move(file)), lockFile_(file_.parent_path() / (file_.stem().string() + ".lock")) {}
+    : id_(id),
+      file_(std::move(file)),
+      lockFile_(file_.parent_path() / (file_.stem().string() + ".lock")) {}
 
-Hive::~Hive() {
-  if (lockFd_ >= 0) ::close(lockFd_);
+Hive::~Hive() = default;
+
+Hive::Stamp Hive::stampOf(const struct stat& st) {
+  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 bool Hive::openLockFile(bool create) {
-  if (lockFd_ >= 0) {
+  if (lockFd_) {
     // The lock file may have been removed and made anew (a machine root wiped
     // while we ran); all writers must lock the same file.
     struct stat held, current;
-    if (::fstat(lockFd_, &held) == 0 && ::stat(lockFile_.c_str(), &current) == 0 &&
+    if (::fstat(lockFd_.get(), &held) == 0 && ::stat(lockFile_.c_str(), &current) == 0 &&
         held.st_ino == current.st_ino && held.st_dev == current.st_dev)
       return true;
     if (!create) return true;
-    ::close(lockFd_);
-    lockFd_ = -1;
+    lockFd_.reset();
   }
-  lockFd_ = ::open(lockFile_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-  if (lockFd_ < 0 && !create && errno == EACCES) lockFd_ = ::open(lockFile_.c_str(), O_RDONLY | O_CLOEXEC);
-  return lockFd_ >= 0;
+  lockFd_.reset(::open(lockFile_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666));
+  if (!lockFd_ && !create && errno == EACCES)
+    lockFd_.reset(::open(lockFile_.c_str(), O_RDONLY | O_CLOEXEC));
+  return static_cast<bool>(lockFd_);
 }
 
 std::uint64_t Hive::readGeneration() {
-  if (lockFd_ < 0 && !openLockFile(false)) return 0;
+  if (!lockFd_ && !openLockFile(false)) return 0;
   unsigned char buf[8];
-  if (::pread(lockFd_, buf, sizeof buf, 0) != static_cast<ssize_t>(sizeof buf)) return 0;
-  std::uint64_t g = 0;
-  for (int i = 7; i >= 0; --i) g = (g << 8) | buf[i];
-  return g;
+  if (::pread(lockFd_.get(), buf, sizeof buf, 0) != static_cast<ssize_t>(sizeof buf)) return 0;
+  return kv::loadLe64(buf);
 }
 
 void Hive::ensureStandardKeys() {
@@ -157,11 +154,7 @@ LONG Hive::refresh() {
   const std::uint64_t generation = readGeneration();
   Stamp now;
   struct stat st;
-  if (::stat(file_.c_str(), &st) == 0) {
-    now = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-           static_cast<std::uint64_t>(st.st_size),
-           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
+  if (::stat(file_.c_str(), &st) == 0) now = stampOf(st);
   if (loaded_ && now == stamp_ && generation == generation_) return ERROR_SUCCESS;
   return load(generation);
 }
@@ -170,54 +163,25 @@ LONG Hive::load(std::uint64_t generation) {
   root_.clear();
   damaged_ = false;
   loaded_ = false;
-  int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) {
-      std::fprintf(stderr, "registry: cannot read %s: %s\n", file_.c_str(), std::strerror(errno));
-      return static_cast<LONG>(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTREAD);
-    }
+  // The stamp is taken before the read: a file replaced in between is read
+  // again on the next look, never taken for the old one.
+  struct stat st;
+  const bool found = ::stat(file_.c_str(), &st) == 0;
+  if (!found && errno == ENOENT) {
     stamp_ = Stamp{};
   } else {
+    stamp_ = found ? stampOf(st) : Stamp{};
     std::string text;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        std::fprintf(stderr, "registry: cannot read %s: %s\n", file_.c_str(), std::strerror(errno));
-        ::close(fd);
-        return static_cast<LONG>(ERROR_CANTREAD);
+    if (ReadError error = readWholeFile(file_, text, kMaxScriptBytes)) {
+      if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) {
+        stamp_ = Stamp{};  // removed since the stat
+      } else {
+        kv::diagnosticf("registry", "cannot read %s: %s", file_.c_str(), error.reason.c_str());
+        return static_cast<LONG>(error.code == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED
+                                                                   : ERROR_CANTREAD);
       }
-      text.append(buf, static_cast<std::size_t>(n));
     }
-    struct stat st;
-    ::fstat(fd, &st);
-    ::close(fd);
-    stamp_ = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-              static_cast<std::uint64_t>(st.st_size),
-              static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-
-    Script script = parseScript(text);
-    for (const auto& op : script.ops) {
-      RootLocation where = locateRoot(op.root);
-      if (where.hive != id_) {
-        script.errors.push_back({op.line, std::string("a key of ") + rootName(op.root) + " in the " +
-                                              hiveRootName(id_) + " hive"});
-        continue;
-      }
-      Path path = where.prefix;
-      path.insert(path.end(), op.path.begin(), op.path.end());
-      applyScriptOp(root_, path, op);
-    }
-    // A file that is not a hive at all should not flood the terminal.
-    constexpr std::size_t kMostReported = 20;
-    for (std::size_t i = 0; i < script.errors.size() && i < kMostReported; ++i)
-      std::fprintf(stderr, "registry: %s:%d: %s; line ignored\n", file_.c_str(), script.errors[i].line,
-                   script.errors[i].message.c_str());
-    if (script.errors.size() > kMostReported)
-      std::fprintf(stderr, "registry: %s: %zu more lines ignored\n", file_.c_str(),
-                   script.errors.size() - kMostReported);
-    damaged_ = !script.errors.empty();
+    applyFile(text);
   }
   ensureStandardKeys();
   generation_ = generation;
@@ -225,48 +189,71 @@ LONG Hive::load(std::uint64_t generation) {
   return ERROR_SUCCESS;
 }
 
+void Hive::applyFile(std::string_view text) {
+  Script script = parseScript(text);
+  for (const auto& op : script.ops) {
+    RootLocation where = locateRoot(op.root);
+    if (where.hive != id_) {
+      script.errors.push_back({op.line, std::string("a key of ") + rootName(op.root) + " in the " +
+                                            hiveRootName(id_) + " hive"});
+      continue;
+    }
+    Path path = where.prefix;
+    path.insert(path.end(), op.path.begin(), op.path.end());
+    applyScriptOp(root_, path, op);
+  }
+  // A file that is not a hive at all should not flood the terminal.
+  constexpr std::size_t kMostReported = 20;
+  for (std::size_t i = 0; i < script.errors.size() && i < kMostReported; ++i)
+    kv::diagnosticf("registry", "%s:%d: %s; line ignored", file_.c_str(), script.errors[i].line,
+                    script.errors[i].message.c_str());
+  if (script.errors.size() > kMostReported)
+    kv::diagnosticf("registry", "%s: %zu more lines ignored", file_.c_str(),
+                    script.errors.size() - kMostReported);
+  damaged_ = !script.errors.empty();
+}
+
 LONG Hive::save() {
   std::string text(kScriptHeader);
   text += "\n\n";
   formatKeyTree(text, hiveRootName(id_), root_);
-
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path temp =
-      file_.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int err = errno;
-    std::fprintf(stderr, "registry: cannot write %s: %s\n", temp.c_str(), std::strerror(err));
-    return errorFromIo(err);
+  if (text.size() > kMaxScriptBytes) {
+    // It could not be read back.
+    kv::diagnosticf("registry",
+                    "cannot write %s: it would be larger than %zu bytes; the change is dropped",
+                    file_.c_str(), kMaxScriptBytes);
+    return static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA);
   }
+  // Only a regular file is replaced; a device or pipe in the hive's place
+  // is no hive.
   struct stat st;
-  bool ok = writeAll(fd, text) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
-  int err = errno;
-  ::close(fd);
-  if (ok && damaged_) {
+  if (::stat(file_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    kv::diagnosticf("registry", "cannot write %s: it is not a regular file", file_.c_str());
+    return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  }
+  removeOldTemporaries(file_);
+  kv::AtomicFile out;
+  if (!out.open(file_) || !out.write(text)) {
+    kv::diagnostic("registry", "cannot write " + out.message());
+    return writeError(out.error());
+  }
+  if (damaged_) {
     const std::filesystem::path copy = file_.string() + ".damaged";
     ::unlink(copy.c_str());
     if (::link(file_.c_str(), copy.c_str()) == 0)
-      std::fprintf(stderr, "registry: %s had lines that could not be read; it is kept as %s\n", file_.c_str(),
-                   copy.c_str());
+      kv::diagnosticf("registry", "%s had lines that could not be read; it is kept as %s",
+                      file_.c_str(), copy.c_str());
   }
-  if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) {
-    ok = false;
-    err = errno;
+  if (!out.commit()) {
+    kv::diagnostic("registry", "cannot write " + out.message());
+    return writeError(out.error());
   }
-  if (!ok) {
-    std::fprintf(stderr, "registry: cannot write %s: %s\n", file_.c_str(), std::strerror(err));
-    ::unlink(temp.c_str());
-    return errorFromIo(err);
-  }
-  stamp_ = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  stamp_ = ::stat(file_.c_str(), &st) == 0 ? stampOf(st) : Stamp{};
   damaged_ = false;
   const std::uint64_t next = generation_ + 1;
   unsigned char buf[8];
-  for (int i = 0; i < 8; ++i) buf[i] = static_cast<unsigned char>(next >> (8 * i));
-  if (::pwrite(lockFd_, buf, sizeof buf, 0) == static_cast<ssize_t>(sizeof buf)) generation_ = next;
+  kv::storeLe64(buf, next);
+  if (kv::writeAllAt(lockFd_.get(), buf, sizeof buf, 0)) generation_ = next;
   return ERROR_SUCCESS;
 }
 
@@ -282,13 +269,14 @@ LONG Hive::write(const std::function<LONG(Key&, bool&)>& fn) {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   if (!openLockFile(true)) {
-    int err = errno;
-    std::fprintf(stderr, "registry: cannot open %s: %s\n", lockFile_.c_str(), std::strerror(err));
-    return errorFromIo(err);
+    const int err = errno;
+    kv::diagnosticf("registry", "cannot open %s: %s", lockFile_.c_str(), std::strerror(err));
+    return writeError(err);
   }
-  ExclusiveLock lock(lockFd_);
-  if (!lock.ok()) {
-    std::fprintf(stderr, "registry: cannot lock %s: %s\n", lockFile_.c_str(), std::strerror(errno));
+  const kv::FileLock lock(lockFd_.get(), kv::LockKind::Exclusive);
+  if (!lock.held()) {
+    kv::diagnosticf("registry", "cannot lock %s: %s", lockFile_.c_str(),
+                    std::strerror(lock.error()));
     return static_cast<LONG>(ERROR_CANTWRITE);
   }
   if (LONG rc = refresh(); rc != ERROR_SUCCESS) return rc;
@@ -308,7 +296,8 @@ Hive& hive(HiveId id) {
   static std::mutex lock;
   static std::map<std::string, std::unique_ptr<Hive>> hives;
   std::string file;
-  if (id != HiveId::Users) file = (registryFolder() / (std::string(hiveRootName(id)) + ".reg")).string();
+  if (id != HiveId::Users)
+    file = (registryFolder() / (std::string(hiveRootName(id)) + ".reg")).string();
   std::lock_guard guard(lock);
   auto& slot = hives[std::to_string(static_cast<int>(id)) + file];
   if (!slot) slot = std::make_unique<Hive>(id, file);

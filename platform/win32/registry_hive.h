@@ -4,25 +4,30 @@
 //
 // Sharing between processes: a write takes an exclusive flock on the lock
 // file beside the hive ("<hive>.lock"), loads the hive again if it changed,
-// applies the change, writes a temporary file, fsyncs it and renames it over
-// the hive, then counts up the generation number kept in the lock file's
-// first 8 bytes (little-endian). A read checks that number and the hive
-// file's identity (inode, size, modification time) with one pread and one
-// stat, and loads the hive again when either changed; it needs no lock, as the
-// file is only ever replaced whole. Threads of one process share each hive
-// object under its mutex.
+// applies the change, replaces the hive file through kv::AtomicFile (a
+// temporary file beside it, fsync, rename; the temporary files of writers
+// that died are removed by the next writer), then counts up the generation number kept in the lock
+// file's first 8 bytes (little-endian). A read checks that number and the hive file's identity
+// (inode, size, modification time) with one pread and one stat, and loads the hive again when
+// either changed; it needs no lock, as the file is only ever replaced whole. Threads of one process
+// share each hive object under its mutex.
 //
-// Damaged files: a line that cannot be read is refused with a message on
-// standard error naming the file and the line; every other key and value is
+// Damaged files: a line that cannot be read (a key deeper than 512 levels or
+// with a name longer than 255 characters included) is refused with a
+// diagnostic naming the file and the line; every other key and value is
 // kept. Before such a hive is next written, the file as it was is kept beside
 // it as "<hive>.reg.damaged", so the refused lines are not lost.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string_view>
 
+#include "platform/base/unique_fd.h"
 #include "platform/win32/registry_text.h"
 #include "platform/win32/registry_tree.h"
 
@@ -59,6 +64,7 @@ class Hive {
   LONG write(const std::function<LONG(Key& root, bool& changed)>& fn);
 
  private:
+  // The identity of the hive file as last read or written.
   struct Stamp {
     bool exists = false;
     std::uint64_t device = 0, inode = 0, size = 0;
@@ -66,8 +72,10 @@ class Hive {
     bool operator==(const Stamp&) const = default;
   };
 
+  static Stamp stampOf(const struct stat& st);
   LONG refresh();
   LONG load(std::uint64_t generation);
+  void applyFile(std::string_view text);
   LONG save();
   bool openLockFile(bool create);
   std::uint64_t readGeneration();
@@ -82,7 +90,7 @@ class Hive {
   bool damaged_ = false;  // the loaded file had lines that were refused
   Stamp stamp_;
   std::uint64_t generation_ = 0;
-  int lockFd_ = -1;
+  kv::UniqueFd lockFd_;
 };
 
 // The hive of the current machine root (KV_WINROOT). HiveId::Users is an

@@ -1,9 +1,6 @@
 // Registry scripts: importing them into the hives and exporting keys as them.
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
 #include "platform/win32/error.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_hive.h"
 #include "platform/win32/registry_text.h"
@@ -19,7 +16,8 @@ bool importScript(std::string_view utf8, const std::string& source, std::string*
     if (locateRoot(op.root).hive == HiveId::Users)
       script.errors.push_back({op.line, "HKEY_USERS cannot be written"});
     else if (op.kind == ScriptOp::DeleteKey && op.path.empty())
-      script.errors.push_back({op.line, std::string("the root key ") + rootName(op.root) + " cannot be deleted"});
+      script.errors.push_back(
+          {op.line, std::string("the root key ") + rootName(op.root) + " cannot be deleted"});
   }
   if (!script.errors.empty()) {
     if (error) {
@@ -49,8 +47,8 @@ bool importScript(std::string_view utf8, const std::string& source, std::string*
     if (rc != ERROR_SUCCESS) {
       if (error)
         *error = source + ": cannot write the " +
-                 (id == HiveId::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") + " hive (error " +
-                 std::to_string(rc) + ")";
+                 (id == HiveId::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") +
+                 " hive (error " + std::to_string(rc) + ")";
       return false;
     }
   }
@@ -64,25 +62,16 @@ bool importRegistryText(std::string_view utf8, std::string* error) {
 }
 
 bool importRegistryFile(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path.string() + ": cannot open the file";
+  std::string bytes;
+  if (ReadError failure = readWholeFile(path, bytes, kMaxScriptBytes)) {
+    if (error) *error = path.string() + ": cannot read the file: " + failure.reason;
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    if (error) *error = path.string() + ": cannot read the file";
-    return false;
-  }
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    // regedit's own export: UTF-16LE with a byte-order mark.
-    std::u16string text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    bytes = toUtf8Text(text);
-  }
+  // regedit's own export is UTF-16LE with a byte-order mark; the parser
+  // reads UTF-8 (and skips its mark) itself, so that malformed UTF-8 is
+  // reported rather than replaced.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    bytes = toUtf8Text(decodeByMark(bytes, CP_UTF8));
   return importScript(bytes, path.string(), error);
 }
 
@@ -120,8 +109,9 @@ std::optional<std::string> exportRegistryKey(std::string_view keyPath, std::stri
   });
   if (rc != ERROR_SUCCESS) {
     if (error)
-      *error = std::string(keyPath) + (rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? ": key not found"
-                                                                                     : ": cannot read the hive");
+      *error = std::string(keyPath) + (rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND)
+                                           ? ": key not found"
+                                           : ": cannot read the hive");
     return std::nullopt;
   }
   return text;

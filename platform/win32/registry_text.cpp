@@ -7,8 +7,8 @@
 namespace kv::win32::reg {
 namespace {
 
-constexpr const char* kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT",
-                                      "HKEY_USERS"};
+constexpr const char* kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
+                                      "HKEY_CLASSES_ROOT", "HKEY_USERS"};
 constexpr const char* kShortNames[] = {"HKLM", "HKCU", "HKCR", "HKU"};
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
@@ -83,10 +83,20 @@ std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& i) {
   }
   int len;
   char32_t cp, min;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-  else return std::nullopt;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  } else
+    return std::nullopt;
   if (i + len > s.size()) return std::nullopt;
   for (int k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
@@ -112,6 +122,19 @@ bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // --- reading -------------------------------------------------------------
+
+// Why a key path cannot be a key of the tree, or null when it can.
+const char* keyPathProblem(Root root, const std::optional<Path>& path) {
+  if (!path || path->empty()) return "malformed key name";
+  // HKEY_CLASSES_ROOT lies two levels down in its hive.
+  const std::size_t depth = path->size() + (root == Root::ClassesRoot ? 2 : 0);
+  if (depth > kMaxKeyDepth) return "the key is more than 512 levels deep";
+  for (const auto& name : *path) {
+    if (name.size() > kMaxKeyNameChars) return "a key name is longer than 255 characters";
+    if (!validKeyName(name)) return "malformed key name";
+  }
+  return nullptr;
+}
 
 class Parser {
  public:
@@ -152,7 +175,9 @@ class Parser {
   }
 
  private:
-  void error(int line, std::string message) { script_.errors.push_back({line, std::move(message)}); }
+  void error(int line, std::string message) {
+    script_.errors.push_back({line, std::move(message)});
+  }
 
   void section(int lineNo, std::string_view line) {
     current_.reset();
@@ -182,11 +207,8 @@ class Parser {
       auto wide = fromUtf8Text(inner.substr(slash + 1));
       std::optional<Path> path;
       if (wide) path = splitPath(*wide);
-      bool valid = path && !path->empty();
-      if (valid)
-        for (const auto& name : *path) valid = valid && validKeyName(name);
-      if (!valid) {
-        error(lineNo, "malformed key name; the lines up to the next key are skipped");
+      if (const char* why = keyPathProblem(op.root, path)) {
+        error(lineNo, std::string(why) + "; the lines up to the next key are skipped");
         return;
       }
       op.path = std::move(*path);
@@ -211,10 +233,18 @@ class Parser {
         char e = s[i + 1];
         i += 2;
         switch (e) {
-          case '\\': out += u'\\'; break;
-          case '"': out += u'"'; break;
-          case 'n': out += u'\n'; break;
-          case 'r': out += u'\r'; break;
+          case '\\':
+            out += u'\\';
+            break;
+          case '"':
+            out += u'"';
+            break;
+          case 'n':
+            out += u'\n';
+            break;
+          case 'r':
+            out += u'\r';
+            break;
           case 'u': {
             auto unit = i + 4 <= s.size() ? parseHex(s.substr(i, 4), 4) : std::nullopt;
             if (!unit) {
@@ -290,10 +320,13 @@ class Parser {
     } else {
       auto name = quoted(line, i, why);
       if (!name) return skipValue(lineNo, "value name: " + why);
+      if (name->size() > kMaxValueNameChars)
+        return skipValue(lineNo, "a value name is longer than 16383 characters");
       op.name = std::move(*name);
     }
     std::string_view rest = trimLeft(line.substr(i));
-    if (rest.empty() || rest.front() != '=') return skipValue(lineNo, "\"=\" expected after the value name");
+    if (rest.empty() || rest.front() != '=')
+      return skipValue(lineNo, "\"=\" expected after the value name");
     rest = trimLeft(rest.substr(1));
 
     if (trimRight(rest) == "-") {
@@ -302,7 +335,8 @@ class Parser {
       std::size_t j = 0;
       auto text = quoted(rest, j, why);
       if (!text) return skipValue(lineNo, "value text: " + why);
-      if (!trimRight(rest.substr(j)).empty()) return skipValue(lineNo, "text after the closing quote");
+      if (!trimRight(rest.substr(j)).empty())
+        return skipValue(lineNo, "text after the closing quote");
       op.kind = ScriptOp::SetValue;
       op.type = REG_SZ;  // stored with its terminator
       for (char16_t c : *text) {
@@ -322,7 +356,8 @@ class Parser {
       DWORD type = REG_BINARY;
       if (!rest.empty() && rest.front() == '(') {
         std::size_t close = rest.find(')');
-        auto t = close == std::string_view::npos ? std::nullopt : parseHex(rest.substr(1, close - 1), 8);
+        auto t =
+            close == std::string_view::npos ? std::nullopt : parseHex(rest.substr(1, close - 1), 8);
         if (!t) return skipValue(lineNo, "hex(N): needs a hex type number");
         type = *t;
         rest.remove_prefix(close + 1);
@@ -374,7 +409,8 @@ void appendQuoted(std::string& out, std::u16string_view text) {
       std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
       out += buf;
     } else if (isHighSurrogate(c)) {
-      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      appendUtf8(out,
+                 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else {
       appendUtf8(out, c);
@@ -386,7 +422,8 @@ void appendQuoted(std::string& out, std::u16string_view text) {
 // The text of a REG_SZ that is stored exactly as its quoted form reads back:
 // whole units, one terminator at the end, no other zero.
 std::optional<std::u16string> cleanString(const std::vector<BYTE>& data) {
-  if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 || data[data.size() - 2] != 0)
+  if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 ||
+      data[data.size() - 2] != 0)
     return std::nullopt;
   std::u16string text;
   for (std::size_t i = 0; i + 2 < data.size(); i += 2) {
@@ -399,8 +436,10 @@ std::optional<std::u16string> cleanString(const std::vector<BYTE>& data) {
 
 void appendValue(std::string& out, const Value& v) {
   const std::size_t lineStart = out.size();
-  if (v.name.empty()) out += '@';
-  else appendQuoted(out, v.name);
+  if (v.name.empty())
+    out += '@';
+  else
+    appendQuoted(out, v.name);
   out += '=';
   char buf[32];
   if (v.type == REG_SZ) {
@@ -411,7 +450,8 @@ void appendValue(std::string& out, const Value& v) {
     }
   }
   if (v.type == REG_DWORD && v.data.size() == 4) {
-    DWORD d = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24);
+    DWORD d =
+        v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24);
     std::snprintf(buf, sizeof buf, "dword:%08x\n", static_cast<unsigned>(d));
     out += buf;
     return;
@@ -424,9 +464,10 @@ void appendValue(std::string& out, const Value& v) {
   }
   // Wrapped at 80 columns like regedit's own files.
   std::size_t column = out.size() - lineStart;
+  static constexpr char kHex[] = "0123456789abcdef";
   for (std::size_t i = 0; i < v.data.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%02x", v.data[i]);
-    out += buf;
+    out += kHex[v.data[i] >> 4];
+    out += kHex[v.data[i] & 0xF];
     column += 2;
     if (i + 1 < v.data.size()) {
       out += ',';
@@ -446,7 +487,8 @@ const char* rootName(Root root) { return kRootNames[static_cast<int>(root)]; }
 
 std::optional<Root> rootFromName(std::string_view name, bool shortNames) {
   for (int i = 0; i < 4; ++i) {
-    if (equalsIgnoringCase(name, kRootNames[i]) || (shortNames && equalsIgnoringCase(name, kShortNames[i])))
+    if (equalsIgnoringCase(name, kRootNames[i]) ||
+        (shortNames && equalsIgnoringCase(name, kShortNames[i])))
       return static_cast<Root>(i);
   }
   return std::nullopt;
@@ -455,12 +497,38 @@ std::optional<Root> rootFromName(std::string_view name, bool shortNames) {
 Script parseScript(std::string_view utf8) { return Parser(utf8).run(); }
 
 void formatKeyTree(std::string& out, const std::string& keyPath, const Key& key) {
-  out += '[';
-  out += keyPath;
-  out += "]\n";
-  for (const auto& v : key.values()) appendValue(out, v);
-  out += '\n';
-  for (const auto& [folded, sub] : key.subKeys()) formatKeyTree(out, keyPath + "\\" + toUtf8Text(sub->name()), *sub);
+  // Depth first with a stack of our own and one path buffer that grows and
+  // shrinks with the walk, so neither the stack nor the memory grows with
+  // the square of the depth.
+  struct Level {
+    const Key* key;
+    std::map<std::u16string, std::unique_ptr<Key>>::const_iterator next;
+    std::size_t pathSize;
+  };
+  std::string path = keyPath;
+  std::vector<Level> stack;
+  auto section = [&](const Key& k) {
+    out += '[';
+    out += path;
+    out += "]\n";
+    for (const auto& v : k.values()) appendValue(out, v);
+    out += '\n';
+    stack.push_back(Level{&k, k.subKeys().begin(), path.size()});
+  };
+  section(key);
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    if (top.next == top.key->subKeys().end()) {
+      stack.pop_back();
+      continue;
+    }
+    const Key& sub = *top.next->second;
+    ++top.next;
+    path.resize(top.pathSize);
+    path += '\\';
+    path += toUtf8Text(sub.name());
+    section(sub);
+  }
 }
 
 std::string toUtf8Text(std::u16string_view text) {
@@ -469,7 +537,8 @@ std::string toUtf8Text(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      appendUtf8(out,
+                 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
       appendUtf8(out, 0xFFFD);

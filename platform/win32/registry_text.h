@@ -25,6 +25,10 @@
 // line closes the key. HKEY_CLASSES_ROOT keys name HKEY_LOCAL_MACHINE\SOFTWARE
 // \Classes. Lines may end in LF or CR LF; a UTF-8 byte-order mark is skipped.
 //
+// A key deeper than kMaxKeyDepth, a key name longer than kMaxKeyNameChars or
+// a value name longer than kMaxValueNameChars is refused like any malformed
+// line (registry_tree.h).
+//
 // Writing: a REG_SZ that holds one terminator at its end and no other zero
 // unit is written quoted; a 4-byte REG_DWORD as dword:; REG_BINARY as hex:;
 // everything else (an unterminated REG_SZ included) as hex(N): so that its
@@ -70,6 +74,11 @@ struct Script {
 };
 
 inline constexpr std::string_view kScriptHeader = "Windows Registry Editor Version 5.00";
+
+// The largest script or hive file read or written, in bytes. The suite's own
+// hives are a few kilobytes; this leaves room for large imports while a
+// file that is no script (or a hive grown without bound) is refused.
+inline constexpr std::size_t kMaxScriptBytes = 64u << 20;
 
 Script parseScript(std::string_view utf8);
 

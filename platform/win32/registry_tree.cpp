@@ -31,10 +31,27 @@ Key& Key::ensureSubKey(std::u16string_view name, bool* created) {
   return *it->second;
 }
 
-bool Key::removeSubKey(std::u16string_view name) { return subKeys_.erase(foldName(name)) != 0; }
+bool Key::removeSubKey(std::u16string_view name) {
+  auto it = subKeys_.find(foldName(name));
+  if (it == subKeys_.end()) return false;
+  std::unique_ptr<Key> gone = std::move(it->second);
+  subKeys_.erase(it);
+  gone->clear();
+  return true;
+}
 
 void Key::clear() {
+  // Sub-keys are taken out level by level, so that freeing a deep tree needs
+  // no stack of its own.
+  std::vector<std::unique_ptr<Key>> pending;
+  for (auto& entry : subKeys_) pending.push_back(std::move(entry.second));
   subKeys_.clear();
+  while (!pending.empty()) {
+    std::unique_ptr<Key> key = std::move(pending.back());
+    pending.pop_back();
+    for (auto& entry : key->subKeys_) pending.push_back(std::move(entry.second));
+    key->subKeys_.clear();
+  }
   values_.clear();
   valueIndex_.clear();
 }
@@ -76,7 +93,8 @@ std::optional<Path> splitPath(std::u16string_view text) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = text.find(u'\\', start);
-    std::u16string_view name = text.substr(start, end == std::u16string_view::npos ? end : end - start);
+    std::u16string_view name =
+        text.substr(start, end == std::u16string_view::npos ? end : end - start);
     if (name.empty()) return std::nullopt;
     path.emplace_back(name);
     if (end == std::u16string_view::npos) break;
@@ -86,6 +104,7 @@ std::optional<Path> splitPath(std::u16string_view text) {
 }
 
 bool validKeyName(std::u16string_view name) {
+  if (name.size() > kMaxKeyNameChars) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     char16_t c = name[i];
     if (c < 0x20 || c == 0x7F) return false;

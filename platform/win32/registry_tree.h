@@ -16,6 +16,15 @@
 
 namespace kv::win32::reg {
 
+// The bounds of a tree, as Windows sets them: keys nest at most 512 levels
+// below their hive's root (HKEY_CLASSES_ROOT starts two levels down, at
+// HKEY_LOCAL_MACHINE\SOFTWARE\Classes); a key's own name has at most 255
+// characters, a value's name at most 16,383. What exceeds them is refused
+// by the script reader (so also when a hive is loaded) and by the API.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t kMaxKeyNameChars = 255;
+inline constexpr std::size_t kMaxValueNameChars = 16383;
+
 struct Value {
   std::u16string name;  // empty: the key's default value
   DWORD type = 0;
@@ -28,6 +37,10 @@ std::u16string foldName(std::u16string_view name);
 class Key {
  public:
   explicit Key(std::u16string name = {}) : name_(std::move(name)) {}
+  // Frees the keys below without recursing, however deep they go.
+  ~Key() { clear(); }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
 
   const std::u16string& name() const { return name_; }
 
@@ -60,8 +73,9 @@ using Path = std::vector<std::u16string>;
 // elsewhere (a leading "\" or "\\") makes the path invalid (nullopt).
 std::optional<Path> splitPath(std::u16string_view text);
 
-// A key name may not hold control characters or unpaired surrogates: they
-// could not be written to the hive file.
+// A key name may not hold control characters or unpaired surrogates (they
+// could not be written to the hive file), nor be longer than
+// kMaxKeyNameChars.
 bool validKeyName(std::u16string_view name);
 
 const Key* findKey(const Key& root, const Path& path);

@@ -3,19 +3,22 @@
 // The request socket is in remote_window_ipc.cpp.
 #include "platform/win32/remote_window.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <utility>
 
+#include "platform/base/atomic_file.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
+#include "platform/base/file_lock.h"
 #include "platform/win32/case_fold.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/machine_root.h"
 #include "platform/win32/remote_window_ipc.h"
 
@@ -30,24 +33,6 @@ constexpr std::uint32_t kListMagic = 0x4C57564B;  // "KVWL"
 constexpr size_t kMaxListBytes = 16u << 20;
 constexpr size_t kMaxText = 32768;  // UTF-16 units of a class, title or property name
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    std::swap(fd_, o.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 fs::path windowsFolder() {
   auto folder = objectsFolder() / "windows";
   std::error_code ec;
@@ -56,108 +41,68 @@ fs::path windowsFolder() {
 }
 
 // An exclusive flock on a lock file beside a data file, for one update.
-Fd lockFile(const fs::path& path) {
-  Fd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (fd && flock(fd.get(), LOCK_EX) != 0) return Fd();
-  return fd;
-}
+kv::LockedFile lockFile(const fs::path& path) { return kv::LockedFile(path); }
 
 bool readFile(const fs::path& path, std::string& bytes, size_t limit) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return false;
-  bytes.clear();
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (bytes.size() + static_cast<size_t>(n) > limit) return false;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
+  return !readWholeFile(path, bytes, limit);
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
-  auto temp = path;
-  temp += ".tmp" + std::to_string(getpid());
-  Fd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-void putText(std::string& out, std::u16string_view text) {
+void putText(kv::ByteWriter<std::string>& out, std::u16string_view text) {
   text = text.substr(0, kMaxText);
-  putU32(out, static_cast<std::uint32_t>(text.size()));
-  for (char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
+  out.le32(static_cast<std::uint32_t>(text.size()));
+  for (char16_t c : text) out.le16(c);
 }
 
-bool getText(ByteReader& in, std::u16string& text) {
-  std::uint32_t n = 0;
-  if (!in.u32(n) || n > kMaxText || in.left() < size_t{n} * 2) return false;
+bool getText(kv::ByteReader& in, std::u16string& text) {
+  const std::uint32_t n = in.le32();
+  if (!in.ok() || n > kMaxText || !in.has(size_t{n} * 2)) return false;
   text.resize(n);
-  for (auto& c : text) {
-    std::uint8_t lo = 0, hi = 0;
-    in.u8(lo);
-    in.u8(hi);
-    c = static_cast<char16_t>(lo | (hi << 8));
-  }
-  return true;
+  for (auto& c : text) c = static_cast<char16_t>(in.le16());
+  return in.ok();
 }
 
 std::string encodeList(const std::vector<PublishedWindow>& windows) {
-  std::string out;
-  putU32(out, kListMagic);
-  putU32(out, 1);  // version
-  putU32(out, static_cast<std::uint32_t>(windows.size()));
+  std::string bytes;
+  kv::ByteWriter out(bytes);
+  out.le32(kListMagic);
+  out.le32(1);  // version
+  out.le32(static_cast<std::uint32_t>(windows.size()));
   for (auto& w : windows) {
-    putU32(out, w.number);
-    putU32(out, w.processId);
-    putU32(out, w.threadId);
-    putU32(out, (w.visible ? 1u : 0u) | (w.iconic ? 2u : 0u));
+    out.le32(w.number);
+    out.le32(w.processId);
+    out.le32(w.threadId);
+    out.le32((w.visible ? 1u : 0u) | (w.iconic ? 2u : 0u));
     putText(out, w.className);
     putText(out, w.title);
-    putU32(out, static_cast<std::uint32_t>(w.props.size()));
+    out.le32(static_cast<std::uint32_t>(w.props.size()));
     for (auto& [name, value] : w.props) {
       putText(out, name);
-      putU64(out, value);
+      out.le64(value);
     }
   }
-  return out;
+  return bytes;
 }
 
 bool decodeList(const std::string& bytes, DWORD pid, std::vector<PublishedWindow>& windows) {
-  ByteReader in(bytes);
-  std::uint32_t magic = 0, version = 0, count = 0;
-  if (!in.u32(magic) || magic != kListMagic || !in.u32(version) || version != 1 || !in.u32(count)) return false;
+  kv::ByteReader in(bytes);
+  const std::uint32_t magic = in.le32(), version = in.le32(), count = in.le32();
+  if (!in.ok() || magic != kListMagic || version != 1) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
     PublishedWindow w;
-    std::uint32_t flags = 0, props = 0;
-    if (!in.u32(w.number) || !in.u32(w.processId) || !in.u32(w.threadId) || !in.u32(flags) ||
-        !getText(in, w.className) || !getText(in, w.title) || !in.u32(props) || w.processId != pid)
-      return false;
+    w.number = in.le32();
+    w.processId = in.le32();
+    w.threadId = in.le32();
+    const std::uint32_t flags = in.le32();
+    if (!in.ok() || !getText(in, w.className) || !getText(in, w.title)) return false;
+    const std::uint32_t props = in.le32();
+    if (!in.ok() || w.processId != pid) return false;
     w.visible = flags & 1;
     w.iconic = flags & 2;
     for (std::uint32_t p = 0; p < props; ++p) {
       std::u16string name;
-      std::uint64_t value = 0;
-      if (!getText(in, name) || !in.u64(value)) return false;
+      if (!getText(in, name)) return false;
+      const std::uint64_t value = in.le64();
+      if (!in.ok()) return false;
       w.props.emplace_back(std::move(name), value);
     }
     windows.push_back(std::move(w));
@@ -169,7 +114,7 @@ bool decodeList(const std::string& bytes, DWORD pid, std::vector<PublishedWindow
 // publishes a window.
 struct Publisher {
   std::mutex lock;
-  Fd held;
+  kv::LockedFile held;
 };
 
 Publisher& publisher() {
@@ -180,15 +125,16 @@ Publisher& publisher() {
 // Takes <pid>.lock for this process; retried when a reader removed a stale
 // file of an earlier process with our pid between our open and our lock.
 bool holdOwnLock(Publisher& p, const fs::path& folder) {
-  if (p.held) return true;
+  if (p.held.held()) return true;
   auto path = folder / (std::to_string(getpid()) + ".lock");
   for (int attempt = 0; attempt < 5; ++attempt) {
-    Fd fd = lockFile(path);
-    if (!fd) return false;
-    struct stat opened {}, named {};
-    if (fstat(fd.get(), &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
-        opened.st_dev == named.st_dev) {
-      p.held = std::move(fd);
+    kv::LockedFile own = lockFile(path);
+    if (!own.held()) return false;
+    struct stat opened {
+    }, named{};
+    if (fstat(own.fd(), &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
+      p.held = std::move(own);
       return true;
     }
   }
@@ -200,9 +146,10 @@ bool holdOwnLock(Publisher& p, const fs::path& folder) {
 bool readProcessList(const fs::path& folder, DWORD pid, std::vector<PublishedWindow>& windows) {
   auto lockPath = folder / (std::to_string(pid) + ".lock");
   auto listPath = folder / (std::to_string(pid) + ".list");
-  Fd fd(open(lockPath.c_str(), O_RDWR | O_CLOEXEC));
-  if (!fd) return false;
-  if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+  const kv::LockedFile probe(lockPath, {.create = false, .wait = kv::LockWait::Try});
+  if (!probe.held() && probe.error() != EWOULDBLOCK)
+    return false;  // no such process, or unreadable
+  if (probe.held()) {
     // Nobody holds it: its owner is gone.
     unlink(listPath.c_str());
     unlink(lockPath.c_str());
@@ -231,17 +178,18 @@ NumberBlock& numbers() {
 // Takes the next block from the root's counter; 0 when the files fail.
 DWORD reserveBlock() {
   auto folder = windowsFolder();
-  Fd lock = lockFile(folder / "next-handle.lock");
-  if (!lock) return 0;
+  const kv::LockedFile lock = lockFile(folder / "next-handle.lock");
+  if (!lock.held()) return 0;
   std::string text;
   DWORD first = kFirstNumber;
   if (readFile(folder / "next-handle", text, 64)) {
     unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
-    if (value >= kFirstNumber && value <= kLastNumber - kBlockSize) first = static_cast<DWORD>(value);
+    if (value >= kFirstNumber && value <= kLastNumber - kBlockSize)
+      first = static_cast<DWORD>(value);
   }
   DWORD after = first + kBlockSize;
   if (after > kLastNumber - kBlockSize) after = kFirstNumber;
-  if (!writeFileAtomically(folder / "next-handle", std::to_string(after) + "\n")) return 0;
+  if (!kv::writeFileAtomically(folder / "next-handle", std::to_string(after) + "\n")) return 0;
   return first;
 }
 
@@ -255,8 +203,8 @@ DWORD allocateWindowNumber() {
     if (first == 0) {
       // Without the counter file numbers are only unique in this process.
       if (b.fallback == 0) {
-        std::fprintf(stderr, "kvplatform: window numbers: cannot use %s; numbering locally\n",
-                     windowsFolder().c_str());
+        kv::diagnosticf("windows", "window numbers: cannot use %s; numbering locally",
+                        windowsFolder().c_str());
         b.fallback = kFirstNumber + (static_cast<DWORD>(getpid()) % 0x7000) * 0x10000;
       }
       first = b.fallback;
@@ -273,12 +221,12 @@ void publishWindows() {
   std::lock_guard g(p.lock);
   auto folder = windowsFolder();
   if (!holdOwnLock(p, folder)) {
-    std::fprintf(stderr, "kvplatform: cannot publish windows in %s\n", folder.c_str());
+    kv::diagnosticf("windows", "cannot publish windows in %s", folder.c_str());
     return;
   }
   startServer();
   auto list = localTopLevelWindows();
-  writeFileAtomically(folder / (std::to_string(getpid()) + ".list"), encodeList(list));
+  kv::writeFileAtomically(folder / (std::to_string(getpid()) + ".list"), encodeList(list));
 }
 
 std::vector<PublishedWindow> otherProcessWindows() {
@@ -286,7 +234,8 @@ std::vector<PublishedWindow> otherProcessWindows() {
   auto folder = objectsFolder() / "windows";
   std::error_code ec;
   const auto self = static_cast<DWORD>(getpid());
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
     auto name = it->path().filename().string();
     if (!name.ends_with(".lock") || name.size() < 6) continue;
     char* end = nullptr;
@@ -322,7 +271,7 @@ UINT registerMessageName(std::u16string_view name) {
   auto folder = windowsFolder();
   UINT number = 0;
   if (name.find_first_of(u"\r\n") == std::u16string_view::npos) {
-    if (Fd held = lockFile(folder / "messages.lock")) {
+    if (const kv::LockedFile held = lockFile(folder / "messages.lock"); held.held()) {
       std::string text;
       readFile(folder / "messages", text, kMaxListBytes);
       UINT highest = 0xBFFF;
@@ -337,18 +286,19 @@ UINT registerMessageName(std::u16string_view name) {
         unsigned long value = std::strtoul(line.c_str(), nullptr, 10);
         if (value < 0xC000 || value > 0xFFFF) continue;
         highest = std::max(highest, static_cast<UINT>(value));
-        if (equalsIgnoringCase(fromUtf8(line.substr(space + 1)), name)) number = static_cast<UINT>(value);
+        if (equalsIgnoringCase(fromUtf8(line.substr(space + 1)), name))
+          number = static_cast<UINT>(value);
       }
       if (!number && highest < 0xFFFF) {
         std::string updated = text;
         if (!updated.empty() && updated.back() != '\n') updated += '\n';
         updated += std::to_string(highest + 1) + " " + toUtf8(name) + "\n";
-        if (writeFileAtomically(folder / "messages", updated)) number = highest + 1;
+        if (kv::writeFileAtomically(folder / "messages", updated)) number = highest + 1;
       }
     }
   }
   if (!number) {
-    std::fprintf(stderr, "kvplatform: cannot register window message %s\n", toUtf8(name).c_str());
+    kv::diagnosticf("windows", "cannot register window message %s", toUtf8(name).c_str());
     return 0;
   }
   cache->names.emplace_back(name, number);

@@ -4,21 +4,26 @@
 //            u64 lParam, u32 timeout ms, u32 data length, data bytes
 //   reply    u32 magic, u32 error (0: done), u64 result
 // all little-endian.
-#include <cerrno>
-#include <cstddef>
-#include <cstdio>
-#include <mutex>
+#include "platform/win32/remote_window_ipc.h"
+
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
+#include "platform/base/unique_fd.h"
 #include "platform/win32/error.h"
 #include "platform/win32/machine_root.h"
 #include "platform/win32/message.h"
 #include "platform/win32/remote_window.h"
-#include "platform/win32/remote_window_ipc.h"
 #include "platform/win32/waiting.h"
 
 namespace kv::win32::remote {
@@ -45,20 +50,6 @@ struct Request {
   std::uint64_t lParam = 0;
   DWORD timeoutMs = 0;
   std::string data;
-};
-
-class Socket {
- public:
-  explicit Socket(int fd = -1) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 // The abstract name of a process's socket: no file to leave behind, and it
@@ -93,7 +84,9 @@ bool readExact(int fd, std::string& out, size_t n) {
   return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+// send() rather than kv::writeAll: a peer that went away must not raise
+// SIGPIPE in the host.
+bool sendAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t r = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -126,8 +119,10 @@ DWORD perform(const Request& r, std::uint64_t& result) {
       if (r.msg == WM_COPYDATA) {
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(r.lParam), static_cast<DWORD>(r.data.size()),
                            const_cast<char*>(r.data.data())};
-        ok = SendMessageTimeoutW(hwnd, r.msg, wParam, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, r.timeoutMs, &answer);
-      } else if (r.msg == WM_CREATE || r.msg == WM_NCCREATE || r.msg == WM_SETTEXT || r.msg == WM_GETTEXT) {
+        ok = SendMessageTimeoutW(hwnd, r.msg, wParam, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
+                                 r.timeoutMs, &answer);
+      } else if (r.msg == WM_CREATE || r.msg == WM_NCCREATE || r.msg == WM_SETTEXT ||
+                 r.msg == WM_GETTEXT) {
         return ERROR_INVALID_PARAMETER;
       } else {
         ok = SendMessageTimeoutW(hwnd, r.msg, wParam, lParam, SMTO_NORMAL, r.timeoutMs, &answer);
@@ -153,7 +148,7 @@ DWORD perform(const Request& r, std::uint64_t& result) {
 }
 
 void serveConnection(int fd) {
-  Socket connection(fd);
+  const kv::UniqueFd connection(fd);
   ucred peer{};
   socklen_t size = sizeof peer;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) return;
@@ -162,27 +157,27 @@ void serveConnection(int fd) {
 
   std::string header;
   if (!readExact(fd, header, kRequestHeader)) return;
-  ByteReader in(header);
+  kv::ByteReader in(header);
   Request r;
-  std::uint32_t magic = 0, kind = 0, length = 0;
-  in.u32(magic);
-  in.u32(kind);
-  in.u32(r.window);
-  in.u32(r.msg);
-  in.u64(r.wParam);
-  in.u64(r.lParam);
-  in.u32(r.timeoutMs);
-  in.u32(length);
-  if (magic != kRequestMagic || length > kMaxData || !readExact(fd, r.data, length)) return;
+  const std::uint32_t magic = in.le32(), kind = in.le32();
+  r.window = in.le32();
+  r.msg = in.le32();
+  r.wParam = in.le64();
+  r.lParam = in.le64();
+  r.timeoutMs = in.le32();
+  const std::uint32_t length = in.le32();
+  if (!in.ok() || magic != kRequestMagic || length > kMaxData || !readExact(fd, r.data, length))
+    return;
   r.kind = static_cast<Kind>(kind);
 
   std::uint64_t result = 0;
   DWORD error = perform(r, result);
   std::string reply;
-  putU32(reply, kReplyMagic);
-  putU32(reply, error);
-  putU64(reply, result);
-  writeAll(fd, reply);
+  kv::ByteWriter out(reply);
+  out.le32(kReplyMagic);
+  out.le32(error);
+  out.le64(result);
+  sendAll(fd, reply);
 }
 
 void acceptLoop(int listener) {
@@ -190,7 +185,7 @@ void acceptLoop(int listener) {
     int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      std::perror("kvplatform: window request server");
+      kv::diagnosticf("windows", "window request server: %s", std::strerror(errno));
       // Out of descriptors: let the other connections finish first.
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
@@ -205,7 +200,7 @@ bool request(HWND hwnd, const Request& r, DWORD replyTimeoutMs, std::uint64_t& r
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  Socket s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  kv::UniqueFd s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address;
   socklen_t length = addressOf(window.processId, address);
   if (s.get() < 0 || connect(s.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
@@ -216,26 +211,26 @@ bool request(HWND hwnd, const Request& r, DWORD replyTimeoutMs, std::uint64_t& r
   setTimeout(s.get(), SO_RCVTIMEO, replyTimeoutMs);
 
   std::string bytes;
-  putU32(bytes, kRequestMagic);
-  putU32(bytes, static_cast<std::uint32_t>(r.kind));
-  putU32(bytes, window.number);
-  putU32(bytes, r.msg);
-  putU64(bytes, r.wParam);
-  putU64(bytes, r.lParam);
-  putU32(bytes, r.timeoutMs);
-  putU32(bytes, static_cast<std::uint32_t>(r.data.size()));
-  bytes += r.data;
+  kv::ByteWriter out(bytes);
+  out.le32(kRequestMagic);
+  out.le32(static_cast<std::uint32_t>(r.kind));
+  out.le32(window.number);
+  out.le32(r.msg);
+  out.le64(r.wParam);
+  out.le64(r.lParam);
+  out.le32(r.timeoutMs);
+  out.le32(static_cast<std::uint32_t>(r.data.size()));
+  out.bytes(r.data);
   std::string reply;
-  if (!writeAll(s.get(), bytes) || !readExact(s.get(), reply, kReplySize)) {
-    SetLastError(errno == EAGAIN || errno == EWOULDBLOCK ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+  if (!sendAll(s.get(), bytes) || !readExact(s.get(), reply, kReplySize)) {
+    SetLastError(errno == EAGAIN || errno == EWOULDBLOCK ? ERROR_TIMEOUT
+                                                         : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  ByteReader in(reply);
-  std::uint32_t magic = 0, error = 0;
-  in.u32(magic);
-  in.u32(error);
-  in.u64(result);
-  if (magic != kReplyMagic) {
+  kv::ByteReader in(reply);
+  const std::uint32_t magic = in.le32(), error = in.le32();
+  result = in.le64();
+  if (!in.ok() || magic != kReplyMagic) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
   }
@@ -254,8 +249,10 @@ void startServer() {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address;
     socklen_t length = addressOf(static_cast<DWORD>(getpid()), address);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 32) != 0) {
-      std::perror("kvplatform: window request server");
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(fd, 32) != 0) {
+      kv::diagnosticf("windows", "cannot start the window request server: %s",
+                      std::strerror(errno));
       if (fd >= 0) close(fd);
       return;
     }
@@ -265,18 +262,26 @@ void startServer() {
 
 bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::uint64_t result = 0;
-  return request(hwnd, Request{Kind::Post, 0, msg, wParam, static_cast<std::uint64_t>(lParam), 0, {}},
+  return request(hwnd,
+                 Request{Kind::Post, 0, msg, wParam, static_cast<std::uint64_t>(lParam), 0, {}},
                  kQuickTimeoutMs, result);
 }
 
 bool sendMessage(HWND hwnd, const Message& message, DWORD timeoutMs, LRESULT& result) {
-  Request r{Kind::Send, 0, message.msg, message.wParam, static_cast<std::uint64_t>(message.lParam), timeoutMs,
+  Request r{Kind::Send,
+            0,
+            message.msg,
+            message.wParam,
+            static_cast<std::uint64_t>(message.lParam),
+            timeoutMs,
             std::string(message.data.begin(), message.data.end())};
   if (r.data.size() > kMaxData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  DWORD replyTimeout = timeoutMs == INFINITE || timeoutMs > INFINITE - 1 - kSendSlackMs ? INFINITE : timeoutMs + kSendSlackMs;
+  DWORD replyTimeout = timeoutMs == INFINITE || timeoutMs > INFINITE - 1 - kSendSlackMs
+                           ? INFINITE
+                           : timeoutMs + kSendSlackMs;
   std::uint64_t answer = 0;
   if (!request(hwnd, r, replyTimeout, answer)) return false;
   result = static_cast<LRESULT>(answer);
@@ -285,7 +290,8 @@ bool sendMessage(HWND hwnd, const Message& message, DWORD timeoutMs, LRESULT& re
 
 bool showWindow(HWND hwnd, int showCmd, BOOL& wasVisible) {
   std::uint64_t result = 0;
-  if (!request(hwnd, Request{Kind::Show, 0, 0, static_cast<std::uint64_t>(showCmd), 0, 0, {}}, kQuickTimeoutMs, result))
+  if (!request(hwnd, Request{Kind::Show, 0, 0, static_cast<std::uint64_t>(showCmd), 0, 0, {}},
+               kQuickTimeoutMs, result))
     return false;
   wasVisible = result ? TRUE : FALSE;
   return true;
@@ -298,7 +304,8 @@ bool setForegroundWindow(HWND hwnd) {
 
 bool isIconic(HWND hwnd, BOOL& iconic) {
   std::uint64_t result = 0;
-  if (!request(hwnd, Request{Kind::Iconic, 0, 0, 0, 0, 0, {}}, kQuickTimeoutMs, result)) return false;
+  if (!request(hwnd, Request{Kind::Iconic, 0, 0, 0, 0, 0, {}}, kQuickTimeoutMs, result))
+    return false;
   iconic = result ? TRUE : FALSE;
   return true;
 }

@@ -1,9 +1,11 @@
 #include "platform/win32/special_folders.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/base/diagnostics.h"
 #include "platform/win32/buffer_out.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
@@ -24,19 +26,23 @@ HRESULT fromWin32(DWORD error) { return static_cast<HRESULT>(0x80070000u | (erro
 
 std::u16string userProfile() { return u"C:\\users\\" + fromUtf8(userName()); }
 
-DWORD copyW(const std::u16string& text, LPWSTR buffer, DWORD size) { return copyOrNeedW(text, buffer, size); }
-DWORD copyA(const std::u16string& text, LPSTR buffer, DWORD size) { return copyOrNeedA(text, buffer, size); }
+DWORD copyW(const std::u16string& text, LPWSTR buffer, DWORD size) {
+  return copyOrNeedW(text, buffer, size);
+}
+DWORD copyA(const std::u16string& text, LPSTR buffer, DWORD size) {
+  return copyOrNeedA(text, buffer, size);
+}
 
 // The folder in Windows form, made to exist; nothing (with the last error)
 // when it cannot be.
 std::optional<std::u16string> existingFolder(const std::u16string& folder) {
   std::string why;
-  if (!ensureMachineLayout(&why)) std::fprintf(stderr, "kvplatform: %s\n", why.c_str());
+  if (!ensureMachineLayout(&why)) kv::diagnostic("machine root", why);
   std::error_code ec;
   const fs::path host = hostPath(folder);
   fs::create_directories(host, ec);
   if (!fs::is_directory(host, ec)) {
-    std::fprintf(stderr, "kvplatform: the folder %s cannot be made\n", host.c_str());
+    kv::diagnosticf("machine root", "the folder %s cannot be made", host.c_str());
     SetLastError(ERROR_PATH_NOT_FOUND);
     return std::nullopt;
   }
@@ -57,17 +63,27 @@ std::u16string currentDirectory() {
 
 std::optional<std::u16string> specialFolderPath(int csidl) {
   switch (csidl & ~CSIDL_FLAG_MASK) {
-    case CSIDL_COMMON_APPDATA: return u"C:\\ProgramData";
-    case CSIDL_APPDATA: return userProfile() + u"\\AppData\\Roaming";
-    case CSIDL_LOCAL_APPDATA: return userProfile() + u"\\AppData\\Local";
-    case CSIDL_PERSONAL: return userProfile() + u"\\Documents";
+    case CSIDL_COMMON_APPDATA:
+      return u"C:\\ProgramData";
+    case CSIDL_APPDATA:
+      return userProfile() + u"\\AppData\\Roaming";
+    case CSIDL_LOCAL_APPDATA:
+      return userProfile() + u"\\AppData\\Local";
+    case CSIDL_PERSONAL:
+      return userProfile() + u"\\Documents";
     case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY: return userProfile() + u"\\Desktop";
-    case CSIDL_PROFILE: return userProfile();
-    case CSIDL_WINDOWS: return u"C:\\Windows";
-    case CSIDL_SYSTEM: return u"C:\\Windows\\System32";
-    case CSIDL_PROGRAM_FILES: return u"C:\\Program Files";
-    default: return std::nullopt;
+    case CSIDL_DESKTOPDIRECTORY:
+      return userProfile() + u"\\Desktop";
+    case CSIDL_PROFILE:
+      return userProfile();
+    case CSIDL_WINDOWS:
+      return u"C:\\Windows";
+    case CSIDL_SYSTEM:
+      return u"C:\\Windows\\System32";
+    case CSIDL_PROGRAM_FILES:
+      return u"C:\\Program Files";
+    default:
+      return std::nullopt;
   }
 }
 

@@ -1,9 +1,9 @@
+#include "shared/cmd_line_args.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "shared/cmd_line_args.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(CmdLineArgsTest, FindTestsOneTokenForASubstring) {
     BOOL found;
   };
   const Case cases[] = {
-      {u"/s", 1, FALSE}, {u"/beta", 1, TRUE}, {u"/s", 0, TRUE}, {u"/all", 2, TRUE},
-      {u"/ALL", 2, FALSE}, {u"/s", 3, FALSE}, {u"/s", -1, FALSE},
+      {u"/s", 1, FALSE},   {u"/beta", 1, TRUE}, {u"/s", 0, TRUE},   {u"/all", 2, TRUE},
+      {u"/ALL", 2, FALSE}, {u"/s", 3, FALSE},   {u"/s", -1, FALSE},
   };
   for (const auto& c : cases) EXPECT_EQ(args.Find(c.switchText, c.index), c.found) << c.index;
 }
@@ -64,7 +64,8 @@ TEST(CmdLineArgsTest, ReadsTheProgramsOwnCommandLine) {
   // The test program runs with gtest's own arguments at least when CTest
   // starts it with a filter; the program's name is never a token.
   CCmdLineArgs args(1);
-  for (int i = 0; i < args.GetCount(); ++i) EXPECT_EQ(args.GetAt(i).find(u"shared_cmd_line_args_test"), std::u16string::npos);
+  for (int i = 0; i < args.GetCount(); ++i)
+    EXPECT_EQ(args.GetAt(i).find(u"shared_cmd_line_args_test"), std::u16string::npos);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "shared/dict_table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "shared/dict_table.h"
 #include "shared/tests/test_files.h"
 
 namespace {
@@ -18,7 +19,7 @@ using sharedtest::writeBytes;
 // Writes dictionary files of version 1.1 with a chosen stored index.
 struct Dict11Writer : CDictTable {
   std::u16string_view GetHeader() const override { return u"KV-R ZuDictTBL 1.1"; }
-  void SetIndex(std::vector<LONG> index) { m_index = std::move(index); }
+  void SetIndex(std::vector<LONG> index) { index_ = std::move(index); }
 };
 
 // Three records whose field 3 sorts as records 1, 2, 0.
@@ -27,7 +28,8 @@ void fill(Table& table) {
   const char16_t* field3[] = {u"ccc", u"a", u"bb"};
   for (int r = 0; r < 3; ++r) {
     std::vector<std::u16string> texts;
-    for (int f = 0; f < 10; ++f) texts.push_back(u"r" + std::u16string(1, u'0' + r) + u"f" + std::u16string(1, u'0' + f));
+    for (int f = 0; f < 10; ++f)
+      texts.push_back(u"r" + std::u16string(1, u'0' + r) + u"f" + std::u16string(1, u'0' + f));
     texts[3] = field3[r];
     std::vector<std::u16string_view> views(texts.begin(), texts.end());
     ASSERT_TRUE(table.Append(views));
@@ -103,11 +105,11 @@ TEST(UserTbl13Test, GenuineFilePassesTheHeaderCheck) {
   CUserTBL13 writer;
   fill(writer);
   ASSERT_TRUE(writer.Save(u16(path).c_str(), FALSE));
-  EXPECT_EQ(writer.m_headerCheck, 1);
+  EXPECT_EQ(writer.headerCheck, 1);
 
   CUserTBL13 table;
   ASSERT_TRUE(table.Load(u16(path).c_str()));
-  EXPECT_EQ(table.m_headerCheck, 1);
+  EXPECT_EQ(table.headerCheck, 1);
   EXPECT_EQ(table.GetCount(), 3);
   EXPECT_EQ(table.GetField(1, 3), u"a");
 }
@@ -147,7 +149,7 @@ TEST(UserTbl13Test, HeaderCopyIsComparedIgnoringCase) {
     writeBytes(path, bytes);
     CUserTBL13 table;
     ASSERT_TRUE(table.Load(u16(path).c_str()));  // loaded either way; the caller decides
-    EXPECT_EQ(table.m_headerCheck, c.check);
+    EXPECT_EQ(table.headerCheck, c.check);
     EXPECT_EQ(table.GetCount(), 3);
   }
 }

@@ -1,9 +1,9 @@
+#include "shared/line_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "shared/line_parser.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(LineParserTest, SplitsAtLineBreaksWithoutEmptyLines) {
     std::u16string text = c.text;
     EXPECT_EQ(parser.SplitLines(text.data()), 1);
     EXPECT_EQ(parser.lines, c.lines);
-    EXPECT_EQ(parser.m_lineBreaks, c.breaks);
+    EXPECT_EQ(parser.lineBreaks, c.breaks);
   }
 }
 
@@ -57,7 +57,7 @@ TEST(LineParserTest, CallbackReturningZeroStopsTheSplit) {
 TEST(LineParserTest, NullTextIsAnEmptySplit) {
   CLineParser parser;
   EXPECT_EQ(parser.SplitLines(nullptr), 1);
-  EXPECT_EQ(parser.m_lineBreaks, 0);
+  EXPECT_EQ(parser.lineBreaks, 0);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "shared/path_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/win32/special_folders.h"
-#include "shared/path_helpers.h"
 #include "shared/tests/test_files.h"
 
 namespace {
@@ -15,11 +16,12 @@ TEST(PathHelpersTest, FileExtension) {
     std::u16string extension;
   };
   const Case cases[] = {
-      {u"dict.tbl", u"tbl"},       {u"a.b.TBL", u"TBL"},        {u"noext", u""},
-      {u".hidden", u""},           {u"C:\\my.dir\\file", u""}, {u"C:\\my.dir\\f.dic", u"dic"},
-      {u"dir/.x", u""},            {u"trailing.", u""},         {u"", u""},
+      {u"dict.tbl", u"tbl"}, {u"a.b.TBL", u"TBL"},       {u"noext", u""},
+      {u".hidden", u""},     {u"C:\\my.dir\\file", u""}, {u"C:\\my.dir\\f.dic", u"dic"},
+      {u"dir/.x", u""},      {u"trailing.", u""},        {u"", u""},
   };
-  for (const auto& c : cases) EXPECT_EQ(GetFileExtension(c.name), c.extension) << std::string(c.name.begin(), c.name.end());
+  for (const auto& c : cases)
+    EXPECT_EQ(GetFileExtension(c.name), c.extension) << std::string(c.name.begin(), c.name.end());
 }
 
 TEST(PathHelpersTest, FolderOfPath) {
@@ -28,10 +30,15 @@ TEST(PathHelpersTest, FolderOfPath) {
     std::u16string folder;
   };
   const Case cases[] = {
-      {u"C:\\a\\b.txt", u"C:\\a"}, {u"C:\\a/b\\c", u"C:\\a/b"}, {u"C:/a\\b/c", u"C:/a\\b"},
-      {u"file", u""},              {u"\\file", u""},            {u"", u""},
+      {u"C:\\a\\b.txt", u"C:\\a"},
+      {u"C:\\a/b\\c", u"C:\\a/b"},
+      {u"C:/a\\b/c", u"C:/a\\b"},
+      {u"file", u""},
+      {u"\\file", u""},
+      {u"", u""},
   };
-  for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << std::string(c.path.begin(), c.path.end());
+  for (const auto& c : cases)
+    EXPECT_EQ(FolderOfPath(c.path), c.folder) << std::string(c.path.begin(), c.path.end());
 }
 
 TEST(PathHelpersTest, FileExistsFindsFilesAndFolders) {
@@ -41,7 +48,8 @@ TEST(PathHelpersTest, FileExistsFindsFilesAndFolders) {
   EXPECT_TRUE(FileExists(sharedtest::u16(folder)));
   EXPECT_FALSE(FileExists(sharedtest::u16(folder / "none.txt")));
   EXPECT_FALSE(FileExists(sharedtest::u16(folder / "none" / "x")));
-  std::filesystem::create_directories(std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "Korvale");
+  std::filesystem::create_directories(std::filesystem::path(kvtest::machineRoot()) / "drive_c" /
+                                      "Korvale");
   EXPECT_TRUE(FileExists(u"C:\\Korvale"));
   EXPECT_TRUE(FileExists(u"c:\\KORVALE"));  // names are found ignoring case
 }

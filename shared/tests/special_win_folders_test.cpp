@@ -1,9 +1,10 @@
+#include "shared/special_win_folders.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/win32/special_folders.h"
-#include "shared/special_win_folders.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "shared/table_store.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "shared/table_store.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(TableStoreTest, KeyedOrderPutsEmptyKeysLastAndHonoursTheSortMode) {
   };
   for (const auto& c : cases) {
     KeyTable table;
-    table.m_sortMode = c.sortMode;
+    table.sortMode = c.sortMode;
     for (auto key : {u"ba", u"", u"b", u"ab", u"a"}) table.Append({key, u"v"});
     table.Sort();
     EXPECT_EQ(column(table, 0), c.order) << "mode " << c.sortMode;
@@ -124,7 +124,7 @@ TEST(TableStoreTest, KeyedOrderPutsEmptyKeysLastAndHonoursTheSortMode) {
 // A table keyed on field 1 orders by field 1, also when field 0 is empty.
 TEST(TableStoreTest, KeyedSortTestsTheKeyFieldNotFieldZero) {
   KeyTable table;
-  table.m_keyField = 1;
+  table.keyField = 1;
   table.Append({u"", u"c"});
   table.Append({u"x", u"a"});
   table.Append({u"y", u""});
@@ -136,7 +136,7 @@ TEST(TableStoreTest, KeyedSortTestsTheKeyFieldNotFieldZero) {
 
 TEST(TableStoreTest, SecondKeyFieldBreaksTies) {
   KeyTable table;
-  table.m_secondKeyField = 1;
+  table.secondKeyField = 1;
   table.Append({u"k", u"2"});
   table.Append({u"k", u"1"});
   table.Append({u"j", u"9"});
@@ -152,8 +152,8 @@ TEST(TableStoreTest, FindLocatesKeysOfASortedTable) {
     std::u16string key;
     bool found;
   };
-  const Case cases[] = {{u"apple", true}, {u"plum", true}, {u"fig", true}, {u"grape", false}, {u"", false},
-                        {u"pea", false}};
+  const Case cases[] = {{u"apple", true},  {u"plum", true}, {u"fig", true},
+                        {u"grape", false}, {u"", false},    {u"pea", false}};
   for (const auto& c : cases) {
     LONG index = table.Find(c.key);
     if (c.found) {
@@ -190,7 +190,7 @@ TEST(TableStoreTest, RemovedRecordIsNeverReadAsLength) {
   EXPECT_EQ(table.GetField(0, 1), u"c");
   EXPECT_EQ(table.Find(u"c"), -1);
   EXPECT_EQ(table.Find(u"a"), 1);
-  table.m_sortMode = 2;  // longer first: the mark must still not be read
+  table.sortMode = 2;  // longer first: the mark must still not be read
   table.Sort();
   table.SortAndUnique();
   EXPECT_EQ(column(table, 0), (std::vector<std::u16string>{u"a", u"b"}));
@@ -198,7 +198,7 @@ TEST(TableStoreTest, RemovedRecordIsNeverReadAsLength) {
 
 TEST(TableStoreTest, RemovedRecordWithOtherKeyFieldIsNotFound) {
   KeyTable table;
-  table.m_keyField = 1;
+  table.keyField = 1;
   table.Append({u"x", u"same"});
   table.Append({u"y", u"other"});
   table.Sort();
@@ -215,7 +215,7 @@ TEST(TableStoreTest, UpdateReplacesARecordAndPurges) {
   table.Sort();
   ASSERT_TRUE(table.Update(0, std::vector<std::u16string_view>{u"c", u"3"}, TRUE));
   EXPECT_EQ(column(table, 0), (std::vector<std::u16string>{u"b", u"c"}));
-  EXPECT_TRUE(table.m_modified);
+  EXPECT_TRUE(table.modified);
 
   KeyTable empty;  // index 0 names the appended pair itself
   empty.Update(0, std::vector<std::u16string_view>{u"k", u"v"}, TRUE);

@@ -1,3 +1,5 @@
+#include "shared/text_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 
 #include "platform/win32/message_box.h"
 #include "shared/tests/test_files.h"
-#include "shared/text_file.h"
 
 namespace {
 
@@ -111,10 +112,72 @@ TEST(TextFileTest, SecondOpenOfAVanishedFileDoesNotReportSuccess) {
   EXPECT_EQ(other.GetCode(), KV_ERR_FILE_NOT_EXIST);
 }
 
-TEST(TextFileTest, OpeningAFolderIsRefused) {
-  auto folder = testFolder("folder-open");
+// A folder, a device, a link to one and a FIFO are refused at once (none
+// is read: /dev/zero would never end, a FIFO would wait for a writer), by
+// Open and by each form's ReadAll, with the reason told.
+TEST(TextFileTest, RefusesWhatIsNotARegularFile) {
+  sharedtest::DiagnosticsOf diagnostics("shared");
+  auto folder = testFolder("not-files");
+  for (const auto& input : sharedtest::notRegularFiles(folder)) {
+    SCOPED_TRACE(input.name);
+    const std::u16string path = u16(input.path);
+    CTextFile file;
+    EXPECT_EQ(file.Open(path.c_str()), KV_ERR_FILE_NOT_EXIST);
+    EXPECT_EQ(file.GetReader(), &file);
+    CUnicodeTextFile utf16;
+    CUtf8TextFile utf8;
+    for (CTextFile* reader : {static_cast<CTextFile*>(&file), static_cast<CTextFile*>(&utf16),
+                              static_cast<CTextFile*>(&utf8)}) {
+      EXPECT_EQ(reader->ReadAll(path.c_str()), KV_ERR_FILE_NOT_EXIST);
+      EXPECT_EQ(reader->GetText(), u"");
+    }
+    const std::string told = diagnostics.take();
+    EXPECT_NE(told.find(input.path.string() + ": is "), std::string::npos) << told;
+  }
+}
+
+// Texts end at 1,048,500 characters: a file of exactly that many is read
+// (the widest form, UTF-8 with three bytes a character), one character more
+// is refused in any form, and so is a file larger than any such text
+// without being read.
+TEST(TextFileTest, TextsEndAtTheSuitesLimit) {
+  constexpr size_t kLimit = 1048500;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    LONG code;
+  };
+  std::string utf8AtLimit = "\xEF\xBB\xBF";
+  for (size_t i = 0; i < kLimit; ++i) utf8AtLimit += "\xE4\xB8\xAD";  // U+4E2D
+  std::string big5Over;
+  for (size_t i = 0; i <= kLimit; ++i) big5Over += "\xA4\xA4";  // U+4E2D
+  const Case cases[] = {
+      {"utf-8 at the limit", utf8AtLimit, 0},
+      {"8-bit one over", std::string(kLimit + 1, 'a'), KV_ERR_OUT_OF_MEMORY},
+      {"big5 one over", big5Over, KV_ERR_OUT_OF_MEMORY},
+      {"utf-16 one over", "\xFF\xFE" + std::string(2 * (kLimit + 1), 'a'), KV_ERR_OUT_OF_MEMORY},
+  };
+  sharedtest::DiagnosticsOf diagnostics("shared");
+  auto folder = testFolder("limit");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = folder / "text.txt";
+    writeBytes(path, sharedtest::toBytes(c.bytes));
+    OpenedText got = openAndRead(path);
+    EXPECT_EQ(got.openCode, 0);
+    EXPECT_EQ(got.readCode, c.code);
+    EXPECT_EQ(got.text.size(), c.code == 0 ? kLimit : 0u);
+    const std::string told = diagnostics.take();
+    EXPECT_EQ(told.find("holds more than 1048500 characters") != std::string::npos, c.code != 0)
+        << told;
+  }
+
+  auto huge = folder / "huge.txt";
+  sharedtest::sparseFile(huge, 1ull << 32);
   CTextFile file;
-  EXPECT_NE(file.Open(u16(folder).c_str()), 0);
+  EXPECT_EQ(file.Open(u16(huge).c_str()), KV_ERR_OUT_OF_MEMORY);
+  EXPECT_EQ(file.ReadAll(u16(huge).c_str()), KV_ERR_OUT_OF_MEMORY);
+  EXPECT_NE(diagnostics.take().find("too large for a text"), std::string::npos);
 }
 
 TEST(TextFileTest, UnreadableFileShowsTheFileErrorBoxAndFails) {
@@ -146,9 +209,12 @@ TEST(TextFileTest, WritesEachEncodingWithItsMarkAndLineEnd) {
   };
   Case cases[3] = {
       {"ansi", std::make_unique<CTextFile>(), {0xA4, 0xA4, 'A', '\r', '\n'}},
-      {"utf16", std::make_unique<CUnicodeTextFile>(),
+      {"utf16",
+       std::make_unique<CUnicodeTextFile>(),
        {0xFF, 0xFE, 0x2D, 0x4E, 'A', 0, '\r', 0, '\n', 0}},
-      {"utf8", std::make_unique<CUtf8TextFile>(), {0xEF, 0xBB, 0xBF, 0xE4, 0xB8, 0xAD, 'A', '\r', '\n'}},
+      {"utf8",
+       std::make_unique<CUtf8TextFile>(),
+       {0xEF, 0xBB, 0xBF, 0xE4, 0xB8, 0xAD, 'A', '\r', '\n'}},
   };
   auto folder = testFolder("write");
   for (auto& c : cases) {
@@ -170,7 +236,8 @@ TEST(TextFileTest, UnicodeFileConvertsBig5BytesAndWritesNumbersLowByteFirst) {
   file.WriteByte(0x7F);
   file.Write(u"abc", 2);
   ASSERT_EQ(file.Close(), 0);
-  EXPECT_EQ(readBytes(path), (Bytes{0xFF, 0xFE, 0x87, 0x65, 0x34, 0x12, 0x0D, 0x0C, 0x0B, 0x7F, 'a', 0, 'b', 0}));
+  EXPECT_EQ(readBytes(path),
+            (Bytes{0xFF, 0xFE, 0x87, 0x65, 0x34, 0x12, 0x0D, 0x0C, 0x0B, 0x7F, 'a', 0, 'b', 0}));
 }
 
 TEST(TextFileTest, SaveTextReplacesTheFileAndRoundTrips) {
@@ -212,7 +279,8 @@ TEST(TextFileTest, SaveToWritesTheTextThatWasRead) {
 TEST(TextFileTest, WindowsPathsLandInTheMachineRoot) {
   CUnicodeTextFile file;
   ASSERT_EQ(file.SaveText(u"C:\\ProgramData\\kv-text-test.txt", u"x"), 0);
-  auto host = std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "ProgramData" / "kv-text-test.txt";
+  auto host =
+      std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "ProgramData" / "kv-text-test.txt";
   EXPECT_EQ(readBytes(host), (Bytes{0xFF, 0xFE, 'x', 0}));
 }
 

@@ -1,3 +1,5 @@
+#include "shared/user_table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "shared/tests/test_files.h"
-#include "shared/user_table.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ struct Pair {
 
 std::vector<Pair> records(const CUserTable& table) {
   std::vector<Pair> pairs;
-  for (LONG r = 0; r < table.GetCount(); ++r) pairs.push_back({table.GetField(r, 0), table.GetField(r, 1)});
+  for (LONG r = 0; r < table.GetCount(); ++r)
+    pairs.push_back({table.GetField(r, 0), table.GetField(r, 1)});
   return pairs;
 }
 
@@ -46,10 +48,10 @@ TEST(UserTableTest, ParsesDicLines) {
       {u"  打\t ㄉㄚˇ,comment", {{u"打", u"ㄉㄚˇ"}}},
       {u"字 ㄗˋ\t", {{u"字", u"ㄗˋ"}}},
       {u"字\tㄗˋ\t\tㄗˋ", {{u"字", u"ㄗˋ ㄗˋ"}}},
-      {u"字", {}},          // nothing after the word
-      {u"字 ", {}},         // an empty pronunciation
-      {u"字 ,ㄗˋ", {}},     // only a comment
-      {u" x", {}},          // fewer than two characters
+      {u"字", {}},       // nothing after the word
+      {u"字 ", {}},      // an empty pronunciation
+      {u"字 ,ㄗˋ", {}},  // only a comment
+      {u" x", {}},       // fewer than two characters
       {u"", {}},
   };
   for (const auto& c : cases) {
@@ -113,7 +115,8 @@ TEST(UserTableTest, WritesUtf16InSortedOrder) {
   Bytes tail = utf16File(u"b ");
   expected.insert(expected.end(), tail.begin() + 2, tail.end());
   ASSERT_GT(bytes.size(), expected.size());
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
   EXPECT_EQ(table.GetCount(), 2);  // one "b" stays, in the table and the file
   EXPECT_EQ(bytes.size(), expected.size() + 2 + 4);
 }

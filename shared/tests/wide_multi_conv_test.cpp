@@ -1,9 +1,10 @@
+#include "shared/wide_multi_conv.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/win32/codepage.h"
-#include "shared/wide_multi_conv.h"
 
 namespace {
 

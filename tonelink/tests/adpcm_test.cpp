@@ -1,7 +1,7 @@
 // The ADPCM coder against the worked values of the Dialogic algorithm.
-#include <gtest/gtest.h>
-
 #include "tonelink/adpcm.h"
+
+#include <gtest/gtest.h>
 
 namespace tonelink {
 namespace {

@@ -47,9 +47,9 @@ TEST_F(LoadedTonelink, ConvertsFilesNamedByWindowsPaths) {
 }
 
 TEST_F(LoadedTonelink, NamesTheFileAsTheCallerWroteIt) {
-  ::testing::internal::CaptureStdout();
+  TonelinkMessages messages;
   EXPECT_EQ(wavToVox_("C:\\Sounds\\missing.wav", "C:\\Sounds\\out.vox"), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Can't open input file: C:\\Sounds\\missing.wav\n");
+  EXPECT_EQ(messages.take(), "Can't open input file: C:\\Sounds\\missing.wav\n");
 }
 
 TEST_F(LoadedTonelink, ExportsOnlyItsTwoFunctions) {

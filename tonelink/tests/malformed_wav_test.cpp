@@ -1,6 +1,7 @@
-// TKXWavToVox on input it must refuse: each fault gets its message on
-// standard output, a result of 0, and no output file.
+// TKXWavToVox on input it must refuse: each fault gets its message through
+// the diagnostics channel, a result of 0, and no output file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tonelink/tests/wav_fixture.h"
 #include "tonelink/tonelink.h"
@@ -15,7 +16,8 @@ std::vector<std::uint8_t> truncated(std::vector<std::uint8_t> bytes, std::size_t
   return bytes;
 }
 
-std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::size_t at, const char* text) {
+std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::size_t at,
+                                  const char* text) {
   for (std::size_t i = 0; text[i]; ++i) bytes[at + i] = static_cast<std::uint8_t>(text[i]);
   return bytes;
 }
@@ -38,11 +40,13 @@ std::vector<Case> cases() {
       {"truncated in the data size", truncated(good, 42), "Invalid input file format for %s.\n"},
       {"not RIFF", patched(good, 0, "RIFX"), "%s is not a RIFF file.\n"},
       {"not WAVEfmt", patched(good, 8, "WAVELIST"), "Not a RIFF file!\n"},
-      {"short format chunk", patched(good, 16, "\x0e"), "Invalid length of WAV file header for %s.\n"},
+      {"short format chunk", patched(good, 16, "\x0e"),
+       "Invalid length of WAV file header for %s.\n"},
       {"IEEE float", wavBytes({.formatTag = 3, .data = data}), "WAV file %s must be PCM format.\n"},
       {"mu-law", wavBytes({.formatTag = 7, .blockAlign = 1, .bitsPerSample = 8, .data = data}),
        "WAV file %s must be PCM format.\n"},
-      {"extensible", wavBytes({.formatTag = 0xFFFE, .data = data}), "WAV file %s must be PCM format.\n"},
+      {"extensible", wavBytes({.formatTag = 0xFFFE, .data = data}),
+       "WAV file %s must be PCM format.\n"},
       {"stereo", wavBytes({.channels = 2, .blockAlign = 4, .data = data}),
        "WAV file %s must be mono format (1 channel only).\n"},
       {"no channels", wavBytes({.channels = 0, .data = data}),
@@ -55,7 +59,22 @@ std::vector<Case> cases() {
        "WAV file %s must have 8-bit or 16-bit samples.\n"},
       {"24-bit samples", wavBytes({.blockAlign = 3, .bitsPerSample = 24, .data = data}),
        "WAV file %s must have 8-bit or 16-bit samples.\n"},
+      // Bits and block align that disagree: the samples would be read in the
+      // wrong width.
+      {"16-bit with align 1", wavBytes({.blockAlign = 1, .bitsPerSample = 16, .data = data}),
+       "WAV file %s must have 8-bit or 16-bit samples.\n"},
+      {"24-bit with align 2", wavBytes({.blockAlign = 2, .bitsPerSample = 24, .data = data}),
+       "WAV file %s must have 8-bit or 16-bit samples.\n"},
+      {"8-bit with align 2", wavBytes({.blockAlign = 2, .bitsPerSample = 8, .data = data}),
+       "WAV file %s must have 8-bit or 16-bit samples.\n"},
+      {"0 bits", wavBytes({.blockAlign = 2, .bitsPerSample = 0, .data = data}),
+       "WAV file %s must have 8-bit or 16-bit samples.\n"},
       {"no data chunk", noDataChunk, "Not a proper WAV header!\n"},
+      {"samples before the format", wavBytes({.data = data, .beforeFormat = {{"data", data}}}),
+       "Not a RIFF file!\n"},
+      {"chunk before the format beyond the file",
+       truncated(wavBytes({.beforeFormat = {{"LIST", data}}}), 40),
+       "Invalid input file format for %s.\n"},
       {"data size beyond the file", wavBytes({.data = data, .dataSize = 201}),
        "WAV file %s is shorter than its data size says.\n"},
       {"huge data size", wavBytes({.data = data, .dataSize = 0xFFFFFFFFu}),
@@ -75,9 +94,9 @@ TEST(MalformedWav, EachFaultIsRefusedWithItsMessageAndNoOutput) {
     const auto in = (folder / "in.wav").string();
     const auto out = (folder / "out.vox").string();
     writeFile(in, c.file);
-    ::testing::internal::CaptureStdout();
+    TonelinkMessages messages;
     EXPECT_EQ(TKXWavToVox(in.c_str(), out.c_str()), 0) << c.name;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), expand(c.message, in)) << c.name;
+    EXPECT_EQ(messages.take(), expand(c.message, in)) << c.name;
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"in.wav"}) << c.name;
   }
 }
@@ -89,9 +108,8 @@ TEST(MalformedWav, KeepsAnExistingOutputFileOnFailure) {
   writeFile(in, wavBytes({.channels = 2, .blockAlign = 4, .data = pcm16(std::vector<int>(10, 0))}));
   const std::vector<std::uint8_t> old(300, 0x77);
   writeFile(out, old);
-  ::testing::internal::CaptureStdout();
+  TonelinkMessages messages;
   EXPECT_EQ(TKXWavToVox(in.c_str(), out.c_str()), 0);
-  ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(readFile(out), old);
   EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"in.wav", "out.vox"}));
 }
@@ -108,7 +126,8 @@ TEST(MalformedWav, ReportsFilesItCannotOpen) {
   const Open cases[] = {
       {"missing input", Input::Missing, "out.vox", false, "Can't open input file: %s\n"},
       {"input is a folder", Input::Folder, "out.vox", false, "Can't open input file: %s\n"},
-      {"output folder missing", Input::Valid, "no/such/out.vox", true, "Can't open output file: %s\n"},
+      {"output folder missing", Input::Valid, "no/such/out.vox", true,
+       "Can't open output file: %s\n"},
   };
   for (const auto& c : cases) {
     const auto folder = testFolder();
@@ -116,19 +135,56 @@ TEST(MalformedWav, ReportsFilesItCannotOpen) {
     const auto out = (folder / c.outputName).string();
     if (c.input == Input::Valid) writeFile(in, wavBytes({.data = pcm16(std::vector<int>(10, 0))}));
     if (c.input == Input::Folder) std::filesystem::create_directory(in);
-    ::testing::internal::CaptureStdout();
+    TonelinkMessages messages;
     EXPECT_EQ(TKXWavToVox(in.c_str(), out.c_str()), 0) << c.name;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), expand(c.message, c.blamesOutput ? out : in))
-        << c.name;
+    EXPECT_EQ(messages.take(), expand(c.message, c.blamesOutput ? out : in)) << c.name;
     EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
   }
 }
 
+// Only regular files are read: a FIFO without a writer, a device that never
+// ends and a link to it are refused at once, as files that cannot be opened.
+TEST(MalformedWav, RefusesInputThatIsNotARegularFile) {
+  const auto folder = testFolder();
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "zero-link");
+  for (const std::string& in :
+       {(folder / "fifo").string(), std::string("/dev/zero"), (folder / "zero-link").string()}) {
+    const auto out = (folder / "out.vox").string();
+    TonelinkMessages messages;
+    EXPECT_EQ(TKXWavToVox(in.c_str(), out.c_str()), 0) << in;
+    EXPECT_EQ(messages.take(), "Can't open input file: " + in + "\n");
+    EXPECT_EQ(TKXVoxToWav(in.c_str(), (folder / "out.wav").c_str()), 0) << in;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+  }
+}
+
+// An output that is a device is written in place and stays a device (run
+// as root, a file renamed over /dev/null would replace it); an output that
+// is a folder is refused.
+TEST(MalformedWav, WritesIntoADeviceAndRefusesAFolder) {
+  const auto folder = testFolder();
+  const auto wav = (folder / "in.wav").string();
+  writeFile(wav, wavBytes({.data = pcm16(std::vector<int>(10, 0))}));
+  TonelinkMessages messages;
+  EXPECT_EQ(TKXWavToVox(wav.c_str(), "/dev/null"), 1);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  writeFile(folder / "in.vox", std::vector<std::uint8_t>(10, 0x08));
+  EXPECT_EQ(TKXVoxToWav((folder / "in.vox").c_str(), "/dev/null"), 1);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  std::filesystem::create_directory(folder / "out.vox");
+  EXPECT_EQ(TKXWavToVox(wav.c_str(), (folder / "out.vox").c_str()), 0);
+  EXPECT_EQ(messages.take(), "Can't open output file: " + (folder / "out.vox").string() + "\n");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "out.vox"));
+}
+
 TEST(MalformedWav, NullPathsFailWithoutCrashing) {
-  ::testing::internal::CaptureStdout();
+  TonelinkMessages messages;
   EXPECT_EQ(TKXWavToVox(nullptr, nullptr), 0);
   EXPECT_EQ(TKXVoxToWav(nullptr, nullptr), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Can't open input file: \n");
+  EXPECT_EQ(messages.take(), "Can't open input file: \n");
 }
 
 }  // namespace

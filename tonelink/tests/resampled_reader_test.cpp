@@ -1,7 +1,8 @@
 // Rate conversion to 8000 Hz as the encoder reads its input.
+#include "tonelink/resampled_reader.h"
+
 #include <gtest/gtest.h>
 
-#include "tonelink/resampled_reader.h"
 #include "tonelink/tests/wav_fixture.h"
 
 namespace tonelink {
@@ -9,8 +10,8 @@ namespace {
 
 using namespace tonelink::testing;
 
-std::vector<int> resample(const std::vector<std::uint8_t>& data, std::uint16_t width, std::uint32_t rate,
-                          std::uint32_t dataSize) {
+std::vector<int> resample(const std::vector<std::uint8_t>& data, std::uint16_t width,
+                          std::uint32_t rate, std::uint32_t dataSize) {
   const auto path = testFolder() / "data.raw";
   writeFile(path, data);
   InputFile file;

@@ -1,7 +1,6 @@
 // TKXVoxToWav: the 44-byte header, the decoded samples, and failures that
 // leave nothing behind.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,8 @@ namespace {
 using namespace tonelink::testing;
 
 std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -97,9 +97,11 @@ TEST(VoxToWav, FailsSilentlyAndLeavesNoOutput) {
       // Sparse: takes no disk space, and the size is refused before reading.
       ASSERT_EQ(::truncate(in.c_str(), 0x80000000LL), 0);
     }
+    TonelinkMessages messages;
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(TKXVoxToWav(in.c_str(), (folder / c.output).c_str()), 0) << c.name;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name;
+    EXPECT_EQ(messages.take(), "") << c.name;
     EXPECT_FALSE(std::filesystem::exists(folder / c.output)) << c.name;
     EXPECT_EQ(folderEntries(folder).size(), c.input == Input::Missing ? 0u : 1u) << c.name;
   }

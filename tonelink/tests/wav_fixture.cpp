@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/testing/child_process.h"
+#include "platform/win32/file_read.h"
 
 namespace tonelink::testing {
 namespace {
@@ -28,22 +29,49 @@ void putTag(std::vector<std::uint8_t>& out, const char* tag) {
 }
 
 std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 std::uint16_t get16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
+void putChunks(std::vector<std::uint8_t>& out, const std::vector<Chunk>& chunks) {
+  for (const auto& chunk : chunks) {
+    putTag(out, chunk.id.c_str());
+    put32(out, static_cast<std::uint32_t>(chunk.body.size()));
+    out.insert(out.end(), chunk.body.begin(), chunk.body.end());
+    if (chunk.body.size() % 2) out.push_back(0);
+  }
+}
+
 }  // namespace
+
+TonelinkMessages::TonelinkMessages() {
+  old_ = kv::setDiagnosticSink([this](std::string_view component, std::string_view message) {
+    if (component != "tonelink") return;
+    std::lock_guard guard(lock_);
+    text_ += std::string(message) + "\n";
+  });
+}
+
+TonelinkMessages::~TonelinkMessages() { kv::setDiagnosticSink(std::move(old_)); }
+
+std::string TonelinkMessages::take() {
+  std::lock_guard guard(lock_);
+  return std::exchange(text_, {});
+}
 
 std::vector<std::uint8_t> wavBytes(const WavSpec& spec) {
   const std::uint32_t formatSize = spec.extendedFormat ? 18 : 16;
   const auto dataSize = spec.dataSize.value_or(static_cast<std::uint32_t>(spec.data.size()));
   std::vector<std::uint8_t> out;
   putTag(out, "RIFF");
-  put32(out, 4 + 8 + formatSize + 8 + dataSize);
-  putTag(out, "WAVEfmt ");
+  put32(out, 0);  // set below
+  putTag(out, "WAVE");
+  putChunks(out, spec.beforeFormat);
+  putTag(out, "fmt ");
   put32(out, formatSize);
   put16(out, spec.formatTag);
   put16(out, spec.channels);
@@ -52,8 +80,12 @@ std::vector<std::uint8_t> wavBytes(const WavSpec& spec) {
   put16(out, spec.blockAlign);
   put16(out, spec.bitsPerSample);
   if (spec.extendedFormat) put16(out, 0);
+  putChunks(out, spec.beforeData);
   putTag(out, "data");
   put32(out, dataSize);
+  const std::uint32_t riffSize = static_cast<std::uint32_t>(out.size()) - 8 + dataSize;
+  for (int i = 0; i < 4; ++i)
+    out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
   out.insert(out.end(), spec.data.begin(), spec.data.end());
   return out;
 }
@@ -83,13 +115,15 @@ std::filesystem::path testFolder() {
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  if (kv::win32::readWholeFile(path, bytes, std::size_t{1} << 32)) return {};
+  return {bytes.begin(), bytes.end()};
 }
 
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {

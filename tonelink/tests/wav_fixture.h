@@ -4,11 +4,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/diagnostics.h"
+
 namespace tonelink::testing {
+
+// A chunk other than "fmt " and "data": its four-letter name and its body
+// (an odd size gets its pad byte).
+struct Chunk {
+  std::string id;
+  std::vector<std::uint8_t> body;
+};
 
 struct WavSpec {
   std::uint16_t formatTag = 1;
@@ -16,15 +26,34 @@ struct WavSpec {
   std::uint32_t sampleRate = 8000;
   std::uint16_t blockAlign = 2;
   std::uint16_t bitsPerSample = 16;
-  bool extendedFormat = false;             // an 18-byte format chunk (46-byte header)
-  std::vector<std::uint8_t> data = {};     // the sample bytes
+  bool extendedFormat = false;                           // an 18-byte format chunk (46-byte header)
+  std::vector<std::uint8_t> data = {};                   // the sample bytes
   std::optional<std::uint32_t> dataSize = std::nullopt;  // when not data.size()
+  std::vector<Chunk> beforeFormat = {};                  // chunks between "WAVE" and "fmt "
+  std::vector<Chunk> beforeData = {};                    // chunks between "fmt " and "data"
 };
 
 std::vector<std::uint8_t> wavBytes(const WavSpec& spec);
 
 std::vector<std::uint8_t> pcm16(const std::vector<int>& samples);
 std::vector<std::uint8_t> pcm8(const std::vector<int>& samples);
+
+// What the library tells through the diagnostics channel while this lives,
+// each message as one line ending in "\n".
+class TonelinkMessages {
+ public:
+  TonelinkMessages();
+  ~TonelinkMessages();
+  TonelinkMessages(const TonelinkMessages&) = delete;
+  TonelinkMessages& operator=(const TonelinkMessages&) = delete;
+  // The messages so far; then forgets them.
+  std::string take();
+
+ private:
+  kv::DiagnosticSink old_;
+  std::mutex lock_;
+  std::string text_;
+};
 
 // A fresh folder for one test, inside the test process's machine root.
 std::filesystem::path testFolder();

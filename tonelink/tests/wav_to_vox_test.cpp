@@ -20,7 +20,8 @@ std::vector<int> signal(int count) {
   for (int i = 0; i < count; ++i) {
     noise = noise * 1103515245u + 12345u;
     const double phase = 0.0005 * i * i;
-    v.push_back(static_cast<int>(12000 * std::sin(phase)) + static_cast<int>((noise >> 16) % 601) - 300);
+    v.push_back(static_cast<int>(12000 * std::sin(phase)) + static_cast<int>((noise >> 16) % 601) -
+                300);
   }
   return v;
 }
@@ -52,7 +53,9 @@ TEST(WavToVox, SilenceEncodesToBytes08) {
     std::size_t bytes;
   };
   const Case cases[] = {
-      {"8-bit", {.blockAlign = 1, .bitsPerSample = 8, .data = pcm8(std::vector<int>(400, 128))}, 200},
+      {"8-bit",
+       {.blockAlign = 1, .bitsPerSample = 8, .data = pcm8(std::vector<int>(400, 128))},
+       200},
       {"16-bit", {.data = pcm16(std::vector<int>(400, 0))}, 200},
       // Tiny 16-bit values truncate to 12-bit silence.
       {"16-bit near zero", {.data = pcm16(std::vector<int>(400, -15))}, 200},
@@ -102,7 +105,8 @@ TEST(WavToVox, EncodesOnlyTheDataChunk) {
   const auto input = signal(1000);
   auto withTrailer = pcm16(input);
   const std::uint32_t dataSize = static_cast<std::uint32_t>(withTrailer.size());
-  for (char c : std::string("LIST\x04\0\0\0INFO", 12)) withTrailer.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string("LIST\x04\0\0\0INFO", 12))
+    withTrailer.push_back(static_cast<std::uint8_t>(c));
   EXPECT_EQ(convert({.data = withTrailer, .dataSize = dataSize}), convert({.data = pcm16(input)}));
 }
 
@@ -129,10 +133,45 @@ TEST(WavToVox, WritesAnOutputNameOfTheLongestLength) {
   EXPECT_EQ(readFile(out).size(), 4u);
 }
 
-TEST(WavToVox, PrintsNothingOnSuccess) {
+// Nothing is told on success, and the library never writes the host's
+// standard output.
+TEST(WavToVox, TellsNothingOnSuccessAndNeverWritesStandardOutput) {
+  TonelinkMessages messages;
   ::testing::internal::CaptureStdout();
   convert({.data = pcm16(signal(100))});
+  const auto folder = testFolder();
+  EXPECT_EQ(TKXWavToVox((folder / "missing.wav").c_str(), (folder / "out.vox").c_str()), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(messages.take(), "Can't open input file: " + (folder / "missing.wav").string() + "\n");
+}
+
+// The chunks are walked by their sizes: chunks of other kinds before the
+// format or the samples are stepped over whole, also when their bytes spell
+// "data" (a LIST chunk of metadata), and odd sizes keep their pad byte. Each
+// layout gives the same VOX bytes as the plain 44-byte header.
+TEST(WavToVox, WalksTheChunksToTheFormatAndTheSamples) {
+  const auto data = pcm16(signal(1000));
+  const std::vector<std::uint8_t> metadata = {'I', 'N', 'F', 'O', 'I', 'C', 'M', 'T',
+                                              12,  0,   0,   0,   'm', 'e', 't', 'a',
+                                              'd', 'a', 't', 'a', ' ', 'x', 'y', 0};
+  const std::vector<std::uint8_t> odd = {'d', 'a', 't', 'a', 0xFF};
+  struct Case {
+    const char* name;
+    WavSpec spec;
+  };
+  const Case cases[] = {
+      {"LIST holding \"metadata\" before the samples",
+       {.data = data, .beforeData = {{"LIST", metadata}}}},
+      {"LIST before the format", {.data = data, .beforeFormat = {{"LIST", metadata}}}},
+      {"odd-sized chunks",
+       {.data = data, .beforeFormat = {{"junk", odd}}, .beforeData = {{"fact", odd}}}},
+      {"18-byte format and a fact chunk",
+       {.extendedFormat = true, .data = data, .beforeData = {{"fact", {1, 0, 0, 0}}}}},
+      {"12 bits in two bytes", {.bitsPerSample = 12, .data = data}},
+  };
+  const auto plain = convert({.data = data});
+  ASSERT_EQ(plain.size(), 500u);
+  for (const auto& c : cases) EXPECT_EQ(convert(c.spec), plain) << c.name;
 }
 
 }  // namespace

@@ -3,34 +3,40 @@
 //   kvspeak [--voice NAME] [--rate -10..10] [--volume 0..100] [--format N]
 //           [--events] [--xml | --no-xml] [-o OUT.wav] (-f FILE | TEXT...)
 //   kvspeak --list
-// TEXT arguments are UTF-8, joined with blanks. FILE is UTF-16LE (FF FE),
-// UTF-8 (EF BB BF) or else Big5 (code page 950).
+// TEXT arguments are UTF-8, joined with blanks. FILE is a regular file of at
+// most 1,048,500 characters: UTF-16 (FF FE, FE FF), UTF-8 (EF BB BF) or else
+// Big5 (code page 950). OUT.wav appears only when everything was spoken; a
+// device or FIFO is written in place.
 // Exit status: 0 done, 1 failed (the reason on standard error), 2 usage.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "platform/base/atomic_file.h"
 #include "platform/com/apartment.h"
+#include "platform/com/com_object.h"
 #include "platform/com/task_mem.h"
+#include "platform/sapi/audio_out.h"
 #include "platform/sapi/engine_event.h"
 #include "platform/sapi/file_stream.h"
 #include "platform/sapi/token.h"
 #include "platform/sapi/voice.h"
+#include "platform/sapi/wav_file.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/paths.h"
 
 namespace {
 
 using kv::com::ComPtr;
+using kv::com::TaskMemPtr;
 using kv::win32::fromUtf8;
 using kv::win32::toUtf8;
 
@@ -122,8 +128,8 @@ int parseArguments(int argc, char** argv, Options& o) {
       o.xmlFlag = SPF_IS_XML;
     } else if (arg == "--no-xml") {
       o.xmlFlag = SPF_IS_NOT_XML;
-    } else if (arg == "--voice" || arg == "--rate" || arg == "--volume" || arg == "--format" || arg == "-o" ||
-               arg == "-f") {
+    } else if (arg == "--voice" || arg == "--rate" || arg == "--volume" || arg == "--format" ||
+               arg == "-o" || arg == "-f") {
       if (i + 1 >= argc) return usageError(arg + " needs a value");
       const std::string value = argv[++i];
       long n = 0;
@@ -134,10 +140,12 @@ int parseArguments(int argc, char** argv, Options& o) {
       } else if (arg == "-f") {
         o.file = value;
       } else if (arg == "--rate") {
-        if (!parseNumber(value, -10, 10, n)) return usageError("the rate must be a number from -10 to 10: " + value);
+        if (!parseNumber(value, -10, 10, n))
+          return usageError("the rate must be a number from -10 to 10: " + value);
         o.rate = n;
       } else if (arg == "--volume") {
-        if (!parseNumber(value, 0, 100, n)) return usageError("the volume must be a number from 0 to 100: " + value);
+        if (!parseNumber(value, 0, 100, n))
+          return usageError("the volume must be a number from 0 to 100: " + value);
         o.volume = n;
       } else {
         if (!parseNumber(value, SPSF_8kHz8BitMono, SPSF_48kHz16BitStereo, n))
@@ -155,40 +163,24 @@ int parseArguments(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// The text of a file in one of the suite's encodings, told by its mark.
+// The text of a file in one of the suite's encodings, told by its mark
+// (else Big5); only a regular file, of at most the suite's longest text.
 bool readTextFile(const std::string& name, std::u16string& text, std::string& error) {
-  std::ifstream in(kv::win32::hostPath(fromUtf8(name)), std::ios::binary);
-  if (!in) {
-    error = "cannot open " + name;
-    return false;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + name;
-    return false;
-  }
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
-    text.clear();
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text.push_back(static_cast<char16_t>(static_cast<BYTE>(bytes[i]) | (static_cast<BYTE>(bytes[i + 1]) << 8)));
-  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    text = fromUtf8(std::string_view(bytes).substr(3));
-  } else {
-    text = kv::win32::toWide(bytes, CP_BIG5);
-  }
-  return true;
+  const kv::win32::ReadError read =
+      kv::win32::readTextFile(kv::win32::hostPath(fromUtf8(name)), CP_BIG5, text);
+  if (read) error = "cannot read " + name + ": " + read.reason;
+  return !read;
 }
 
-std::string taskMemText(LPWSTR text) {
-  std::string out = text ? toUtf8(text) : std::string();
-  CoTaskMemFree(text);
-  return out;
+std::string taskMemText(const TaskMemPtr<WCHAR>& text) {
+  return text ? toUtf8(text.get()) : std::string();
 }
 
 std::string tokenAttribute(ISpObjectToken* token, const char16_t* name) {
   ComPtr<ISpDataKey> attributes;
-  LPWSTR value = nullptr;
-  if (FAILED(token->OpenKey(u"Attributes", attributes.put())) || FAILED(attributes->GetStringValue(name, &value)))
+  TaskMemPtr<WCHAR> value;
+  if (FAILED(token->OpenKey(u"Attributes", attributes.put())) ||
+      FAILED(attributes->GetStringValue(name, value.out())))
     return {};
   return taskMemText(value);
 }
@@ -198,13 +190,14 @@ int listVoices() {
   HRESULT hr = kv::sapi::enumVoiceTokens(tokens);
   if (FAILED(hr)) return fail("cannot list the voices (" + hrText(hr) + ")");
   for (const auto& token : tokens) {
-    LPWSTR id = nullptr, description = nullptr;
-    token->GetId(&id);
-    token->GetDescription(0, &description);
+    TaskMemPtr<WCHAR> id, description;
+    token->GetId(id.out());
+    token->GetDescription(0, description.out());
     std::printf("%s\n", tokenAttribute(token.get(), u"Name").c_str());
     const std::pair<const char*, const char16_t*> fields[] = {
         {"language", u"Language"}, {"gender", u"Gender"}, {"age", u"Age"}, {"vendor", u"Vendor"}};
-    for (const auto& [label, name] : fields) std::printf("  %s: %s\n", label, tokenAttribute(token.get(), name).c_str());
+    for (const auto& [label, name] : fields)
+      std::printf("  %s: %s\n", label, tokenAttribute(token.get(), name).c_str());
     std::printf("  description: %s\n", taskMemText(description).c_str());
     std::printf("  id: %s\n", taskMemText(id).c_str());
   }
@@ -215,25 +208,32 @@ int listVoices() {
 void printEvent(const SPEVENT& e) {
   const unsigned long long offset = e.ullAudioStreamOffset;
   switch (e.eEventId) {
-    case SPEI_START_INPUT_STREAM: std::printf("StartStream %llu\n", offset); break;
-    case SPEI_END_INPUT_STREAM: std::printf("EndStream %llu\n", offset); break;
+    case SPEI_START_INPUT_STREAM:
+      std::printf("StartStream %llu\n", offset);
+      break;
+    case SPEI_END_INPUT_STREAM:
+      std::printf("EndStream %llu\n", offset);
+      break;
     case SPEI_WORD_BOUNDARY:
     case SPEI_SENTENCE_BOUNDARY:
-      std::printf("%s %llu pos=%lld len=%llu\n", e.eEventId == SPEI_WORD_BOUNDARY ? "Word" : "Sentence", offset,
+      std::printf("%s %llu pos=%lld len=%llu\n",
+                  e.eEventId == SPEI_WORD_BOUNDARY ? "Word" : "Sentence", offset,
                   static_cast<long long>(e.lParam), static_cast<unsigned long long>(e.wParam));
       break;
     case SPEI_PHONEME:
       // The phoneme in the low word of lParam, its length in ms in the high
       // word of wParam.
-      std::printf("Phoneme %llu code=%u duration=%u\n", offset, static_cast<unsigned>(e.lParam & 0xFFFF),
+      std::printf("Phoneme %llu code=%u duration=%u\n", offset,
+                  static_cast<unsigned>(e.lParam & 0xFFFF),
                   static_cast<unsigned>((e.wParam >> 16) & 0xFFFF));
       break;
     case SPEI_VISEME:
       std::printf("Viseme %llu code=%u\n", offset, static_cast<unsigned>(e.lParam & 0xFFFF));
       break;
     case SPEI_TTS_BOOKMARK: {
-      const char16_t* name =
-          e.elParamType == SPET_LPARAM_IS_STRING && e.lParam ? reinterpret_cast<const char16_t*>(e.lParam) : u"";
+      const char16_t* name = e.elParamType == SPET_LPARAM_IS_STRING && e.lParam
+                                 ? reinterpret_cast<const char16_t*>(e.lParam)
+                                 : u"";
       std::printf("Bookmark %llu name=%s\n", offset, toUtf8(name).c_str());
       break;
     }
@@ -241,14 +241,17 @@ void printEvent(const SPEVENT& e) {
       std::string id;
       ComPtr<ISpObjectToken> token;
       if (e.elParamType == SPET_LPARAM_IS_TOKEN && e.lParam &&
-          SUCCEEDED(reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid, token.putVoid()))) {
-        LPWSTR text = nullptr;
-        if (SUCCEEDED(token->GetId(&text))) id = taskMemText(text);
+          SUCCEEDED(reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid,
+                                                                          token.putVoid()))) {
+        TaskMemPtr<WCHAR> text;
+        if (SUCCEEDED(token->GetId(text.out()))) id = taskMemText(text);
       }
       std::printf("VoiceChange %llu voice=%s\n", offset, id.c_str());
       break;
     }
-    default: std::printf("Event%u %llu\n", e.eEventId, offset); break;
+    default:
+      std::printf("Event%u %llu\n", e.eEventId, offset);
+      break;
   }
 }
 
@@ -266,77 +269,101 @@ bool drainEvents(ISpVoice* voice, ULONG stream) {
   return ended;
 }
 
-// The WAV file is written under a name of its own beside the target and
-// renamed over it only when everything was spoken, so a failure never leaves
-// a partial file nor spoils one that was there.
-class WavOutput {
+// The WAV file the voice speaks into: an output stream that writes the
+// suite's 46-byte header and the samples through a kv::AtomicFile, so the
+// file appears under its name only once everything was spoken. A run that
+// fails (the voice, the engine, a full disk) or is abandoned leaves neither a
+// partial file nor a temporary one, and an older file as it was; one that is
+// killed leaves a temporary file that the next writer of the name removes. A
+// device or FIFO named as the output is written in place, never replaced; as
+// its length is not known when the header goes out, the header of such a
+// stream gives the largest sizes (read to the end).
+class WavOutput final : public kv::com::ComObject<WavOutput, ISpStreamFormat> {
  public:
-  explicit WavOutput(const std::string& target)
-      : target_(kv::win32::hostPath(fromUtf8(target))),
-        staging_(target_.parent_path() / (target_.filename().string() + ".kvspeak-" + std::to_string(getpid()))) {}
-  ~WavOutput() {
-    stream_.reset();
-    std::error_code ignored;
-    if (!done_) std::filesystem::remove(staging_, ignored);
-  }
-  WavOutput(const WavOutput&) = delete;
-  WavOutput& operator=(const WavOutput&) = delete;
+  explicit WavOutput(const WAVEFORMATEX& format) : format_(format) {}
 
-  HRESULT open(INT streamFormat) {
-    HRESULT hr = kv::sapi::createStream(stream_);
-    if (FAILED(hr)) return hr;
-    GUID formatId;
-    WAVEFORMATEX* format = nullptr;
-    hr = kv::sapi::convertStreamFormat(streamFormat, &formatId, &format);
-    if (FAILED(hr)) return hr;
-    const std::u16string name = kv::win32::windowsPath(staging_);
-    hr = stream_->BindToFile(name.c_str(), SPFM_CREATE_ALWAYS, &formatId, format, 0);
-    CoTaskMemFree(format);
-    return hr;
-  }
-  ISpStream* stream() const { return stream_.get(); }
-
-  bool commit(std::string& error) {
-    HRESULT hr = stream_->Close();
-    stream_.reset();
-    if (FAILED(hr)) {
-      error = "cannot write " + target_.string() + " (" + hrText(hr) + ")";
-      return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(staging_, target_, ec);
-    if (ec) {
-      error = "cannot write " + target_.string() + ": " + ec.message();
-      return false;
-    }
-    done_ = true;
+  // Opens the target and writes the header; false with the reason.
+  bool open(const std::filesystem::path& target, std::string& error) {
+    std::lock_guard guard(lock_);
+    if (!file_.open(target)) return error = file_.message(), false;
+    const DWORD sizes = file_.direct() ? kStreamDataBytes : 0;
+    const std::vector<BYTE> header = kv::sapi::wavHeader(format_, sizes);
+    if (!file_.write(header.data(), header.size())) return error = file_.message(), false;
     return true;
   }
 
- private:
-  std::filesystem::path target_, staging_;
-  ComPtr<ISpStream> stream_;
-  bool done_ = false;
-};
-
-int speak(const Options& o) {
-  std::u16string text;
-  if (o.file) {
-    std::string error;
-    if (!readTextFile(*o.file, text, error)) return fail(error);
-  } else {
-    std::string joined;
-    for (const std::string& word : o.words) joined += (joined.empty() ? "" : " ") + word;
-    text = fromUtf8(joined);
+  HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG bytes, ULONG* written) override {
+    if (written) *written = 0;
+    if (bytes && !data) return E_INVALIDARG;
+    std::lock_guard guard(lock_);
+    if (!file_.isOpen()) return SPERR_UNINITIALIZED;
+    if (!file_.direct() && dataBytes_ + bytes > kMaxDataBytes)
+      return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    if (!file_.write(data, bytes))
+      return HRESULT_FROM_WIN32(kv::win32::errorFromErrno(file_.error()));
+    dataBytes_ += bytes;
+    if (written) *written = bytes;
+    return S_OK;
   }
 
-  ComPtr<ISpVoice> voice;
+  HRESULT STDMETHODCALLTYPE GetFormat(GUID* formatId, WAVEFORMATEX** format) override {
+    if (!formatId || !format) return E_POINTER;
+    return kv::sapi::copyWaveFormat(format_, formatId, format);
+  }
+
+  // Puts the sizes into the header and lets the file replace the target;
+  // false with the reason (the target then stays as it was).
+  bool commit(std::string& error) {
+    std::lock_guard guard(lock_);
+    if (!file_.direct()) {
+      const std::vector<BYTE> header = kv::sapi::wavHeader(format_, static_cast<DWORD>(dataBytes_));
+      file_.writeAt(0, header.data(), header.size());
+    }
+    if (!file_.commit()) return error = file_.message(), false;
+    return true;
+  }
+
+  // Drops what was written: the temporary file goes, the target stays.
+  void abandon() {
+    std::lock_guard guard(lock_);
+    file_.abandon();
+  }
+
+  // Why the last write failed, when it did.
+  std::string failure() {
+    std::lock_guard guard(lock_);
+    return file_.error() ? file_.message() : std::string();
+  }
+
+ private:
+  static constexpr DWORD kMaxDataBytes = 0xFFFFFFFFu - kv::sapi::kWavHeaderSize;
+  static constexpr DWORD kStreamDataBytes = 0xFFFFFFFFu - (kv::sapi::kWavHeaderSize - 8);
+
+  std::mutex lock_;
+  const WAVEFORMATEX format_;
+  kv::AtomicFile file_;
+  ULONGLONG dataBytes_ = 0;
+};
+
+// The text to speak: the file's or the words'.
+bool textToSpeak(const Options& o, std::u16string& text, std::string& error) {
+  if (o.file) return readTextFile(*o.file, text, error);
+  std::string joined;
+  for (const std::string& word : o.words) joined += (joined.empty() ? "" : " ") + word;
+  text = fromUtf8(joined);
+  return true;
+}
+
+// A voice with the options' voice, rate, volume and event interest; 0 or
+// the exit status after telling why.
+int prepareVoice(const Options& o, ComPtr<ISpVoice>& voice) {
   HRESULT hr = kv::sapi::createVoice(voice);
   if (FAILED(hr)) return fail("cannot create a voice (" + hrText(hr) + ")");
   if (o.voice) {
     ComPtr<ISpObjectToken> token;
     hr = kv::sapi::findBestVoiceToken(u"Name=" + fromUtf8(*o.voice), u"", token);
-    if (hr == SPERR_NOT_FOUND) return fail("no voice named \"" + *o.voice + "\" (kvspeak --list shows the voices)");
+    if (hr == SPERR_NOT_FOUND)
+      return fail("no voice named \"" + *o.voice + "\" (kvspeak --list shows the voices)");
     if (FAILED(hr) || FAILED(hr = voice->SetVoice(token.get())))
       return fail("cannot choose the voice \"" + *o.voice + "\" (" + hrText(hr) + ")");
   }
@@ -345,37 +372,70 @@ int speak(const Options& o) {
   // Events are kept only when they are printed: a long text would fill the
   // queue otherwise.
   voice->SetInterest(o.events ? SPFEI_ALL_TTS_EVENTS : 0, o.events ? SPFEI_ALL_TTS_EVENTS : 0);
+  return 0;
+}
 
-  std::optional<WavOutput> wav;
-  if (o.output) {
-    wav.emplace(*o.output);
-    hr = wav->open(static_cast<INT>(o.format.value_or(SPSF_16kHz16BitMono)));
-    if (FAILED(hr)) return fail("cannot write " + *o.output + " (" + hrText(hr) + ")");
-    hr = voice->SetOutput(wav->stream(), TRUE);
-    if (FAILED(hr)) return fail("cannot speak into " + *o.output + " (" + hrText(hr) + ")");
-  }
+// The WAV output of -o, set as the voice's output; 0 or the exit status.
+int prepareWavOutput(const Options& o, ISpVoice* voice, ComPtr<WavOutput>& wav) {
+  const INT streamFormat = static_cast<INT>(o.format.value_or(SPSF_16kHz16BitMono));
+  GUID formatId;
+  TaskMemPtr<WAVEFORMATEX> format;
+  HRESULT hr = kv::sapi::convertStreamFormat(streamFormat, &formatId, format.out());
+  if (FAILED(hr)) return fail("cannot write " + *o.output + " (" + hrText(hr) + ")");
+  WavOutput* made = nullptr;
+  hr = WavOutput::createObject(&made, *format);
+  if (FAILED(hr)) return fail("cannot write " + *o.output + " (" + hrText(hr) + ")");
+  wav = ComPtr<WavOutput>::attach(made);
+  std::string error;
+  if (!wav->open(kv::win32::hostPath(fromUtf8(*o.output)), error))
+    return fail("cannot write " + error);
+  hr = voice->SetOutput(wav->identity(), TRUE);
+  if (FAILED(hr)) return fail("cannot speak into " + *o.output + " (" + hrText(hr) + ")");
+  return 0;
+}
 
+// Speaks and waits for the end, printing the events when asked; 0 or the
+// exit status.
+int speakAndWait(const Options& o, ISpVoice* voice, const std::u16string& text) {
   ULONG stream = 0;
-  hr = voice->Speak(text.c_str(), SPF_ASYNC | o.xmlFlag, &stream);
+  HRESULT hr = voice->Speak(text.c_str(), SPF_ASYNC | o.xmlFlag, &stream);
   if (hr == SPERR_NOT_FOUND) return fail("no voice is installed");
   if (FAILED(hr)) return fail("cannot speak (" + hrText(hr) + ")");
   bool ended = false;
   while (voice->WaitUntilDone(50) != S_OK)
-    if (o.events) ended = drainEvents(voice.get(), stream) || ended;
+    if (o.events) ended = drainEvents(voice, stream) || ended;
   // The last events may still be on their way to the queue.
   for (int i = 0; o.events && !ended && i < 200; ++i) {
-    ended = drainEvents(voice.get(), stream);
+    ended = drainEvents(voice, stream);
     if (!ended) usleep(10000);
   }
-
   SPVOICESTATUS status;
   if (SUCCEEDED(voice->GetStatus(&status, nullptr)) && FAILED(status.hrLastResult))
     return fail("speaking failed (" + hrText(status.hrLastResult) + ")");
-  if (wav) {
-    voice->SetOutput(nullptr, TRUE);
-    std::string error;
-    if (!wav->commit(error)) return fail(error);
+  return 0;
+}
+
+int speak(const Options& o) {
+  std::u16string text;
+  std::string error;
+  if (!textToSpeak(o, text, error)) return fail(error);
+  ComPtr<ISpVoice> voice;
+  if (int status = prepareVoice(o, voice)) return status;
+  ComPtr<WavOutput> wav;
+  if (o.output) {
+    if (int status = prepareWavOutput(o, voice.get(), wav)) return status;
   }
+
+  int status = speakAndWait(o, voice.get(), text);
+  if (!wav) return status;
+  // The voice lets go of the file before it is completed or dropped.
+  voice->SetOutput(nullptr, TRUE);
+  if (status != 0) {
+    if (const std::string why = wav->failure(); !why.empty()) fail("cannot write " + why);
+    wav->abandon();
+    return status;
+  }
+  if (!wav->commit(error)) return fail("cannot write " + error);
   return 0;
 }
 

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
+
 namespace kvtbl {
 
 namespace {
@@ -93,7 +96,9 @@ bool parseNumber(std::string_view text, long& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-std::string lineError(size_t lineNo, const std::string& what) { return "line " + std::to_string(lineNo) + ": " + what; }
+std::string lineError(size_t lineNo, const std::string& what) {
+  return "line " + std::to_string(lineNo) + ": " + what;
+}
 
 }  // namespace
 
@@ -103,17 +108,29 @@ std::string escapeText(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t u = text[i];
     switch (u) {
-      case u'\\': out += "\\\\"; continue;
-      case u'\t': out += "\\t"; continue;
-      case u'\n': out += "\\n"; continue;
-      case u'\r': out += "\\r"; continue;
-      case 0: out += "\\0"; continue;
-      default: break;
+      case u'\\':
+        out += "\\\\";
+        continue;
+      case u'\t':
+        out += "\\t";
+        continue;
+      case u'\n':
+        out += "\\n";
+        continue;
+      case u'\r':
+        out += "\\r";
+        continue;
+      case 0:
+        out += "\\0";
+        continue;
+      default:
+        break;
     }
     if (u < 0x20 || u == 0x7F) {
       appendUnitEscape(out, u);
     } else if (isHigh(u) && i + 1 < text.size() && isLow(text[i + 1])) {
-      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      appendUtf8(out,
+                 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (isHigh(u) || isLow(u)) {
       appendUnitEscape(out, u);  // unpaired: UTF-8 cannot carry it
@@ -137,11 +154,21 @@ bool unescapeText(std::string_view s, std::u16string& text, std::string& error) 
       char e = s[p + 1];
       p += 2;
       switch (e) {
-        case '\\': text += u'\\'; break;
-        case 't': text += u'\t'; break;
-        case 'n': text += u'\n'; break;
-        case 'r': text += u'\r'; break;
-        case '0': text += char16_t(0); break;
+        case '\\':
+          text += u'\\';
+          break;
+        case 't':
+          text += u'\t';
+          break;
+        case 'n':
+          text += u'\n';
+          break;
+        case 'r':
+          text += u'\r';
+          break;
+        case '0':
+          text += char16_t(0);
+          break;
         case 'u': {
           if (p + 4 > s.size()) {
             error = "\\u needs four hexadecimal digits";
@@ -214,98 +241,141 @@ std::string writeTextForm(const TextTable& table) {
   return out;
 }
 
+namespace {
+
+// One "name<TAB>value" line before the records. `recordCount` is set by the
+// "records" line, which ends them.
+bool readNamedLine(std::string_view line, size_t lineNo, TextTable& table, bool& haveHeader,
+                   long& recordCount, std::string& error) {
+  size_t tab = line.find('\t');
+  if (tab == std::string_view::npos) {
+    error = lineError(lineNo, "expected a name, a TAB and a value");
+    return false;
+  }
+  std::string_view name = line.substr(0, tab), value = line.substr(tab + 1);
+  std::string why;
+  long number = 0;
+  if (name == "header") {
+    if (!unescapeText(value, table.header, why)) return error = lineError(lineNo, why), false;
+    haveHeader = true;
+  } else if (name == "fields") {
+    if (!parseNumber(value, number) || number < 1 || number > 1000)
+      return error = lineError(lineNo, "the field count must be a number from 1 to 1000"), false;
+    table.fields = static_cast<int>(number);
+  } else if (name == "key") {
+    table.key.emplace();
+    if (!unescapeText(value, *table.key, why)) return error = lineError(lineNo, why), false;
+  } else if (name == "headercopy") {
+    table.headerCopy.emplace();
+    if (!unescapeText(value, *table.headerCopy, why)) return error = lineError(lineNo, why), false;
+  } else if (name == "index") {
+    if (!table.index) table.index.emplace();
+    size_t p = 0;
+    while (p < value.size()) {
+      size_t end = value.find(' ', p);
+      if (end == std::string_view::npos) end = value.size();
+      if (end > p) {
+        if (!parseNumber(value.substr(p, end - p), number) || number < 0)
+          return error = lineError(lineNo, "index entries are record numbers"), false;
+        table.index->push_back(number);
+      }
+      p = end + 1;
+    }
+  } else if (name == "records") {
+    if (!parseNumber(value, number) || number < 0 || number > 0x7FFFFFFF)
+      return error = lineError(lineNo, "the record count must be a number"), false;
+    recordCount = number;
+  } else {
+    return error = lineError(lineNo, "unknown line \"" + std::string(name) + "\""), false;
+  }
+  return true;
+}
+
+// One record line: the fields separated by TAB.
+bool readRecordLine(std::string_view line, size_t lineNo, int fields, std::vector<Field>& record,
+                    std::string& error) {
+  record.clear();
+  size_t p = 0;
+  for (;;) {
+    size_t tab = line.find('\t', p);
+    std::string_view piece =
+        line.substr(p, tab == std::string_view::npos ? std::string_view::npos : tab - p);
+    Field field;
+    if (piece == "\\-") {
+      field.removed = true;
+    } else {
+      std::string why;
+      if (!unescapeText(piece, field.text, why)) return error = lineError(lineNo, why), false;
+    }
+    record.push_back(std::move(field));
+    if (tab == std::string_view::npos) break;
+    p = tab + 1;
+  }
+  if (record.size() != static_cast<size_t>(fields)) {
+    error = lineError(lineNo, "expected " + std::to_string(fields) + " fields, found " +
+                                  std::to_string(record.size()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool readTextForm(std::string_view text, TextTable& table, std::string& error) {
   table = TextTable{};
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> lines = splitLines(text);
   if (lines.empty() || lines[0] != kMagic) {
     error = lineError(1, "not a kvtbl text table (the first line must be \"kvtbl-table 1\")");
     return false;
   }
+
+  // The named lines, up to and including "records".
   bool haveHeader = false;
   long recordCount = -1;
   size_t n = 1;
   for (; n < lines.size() && recordCount < 0; ++n) {
-    std::string_view line = lines[n];
-    const size_t lineNo = n + 1;
-    if (line.empty() || line[0] == '#') continue;
-    size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) {
-      error = lineError(lineNo, "expected a name, a TAB and a value");
-      return false;
-    }
-    std::string_view name = line.substr(0, tab), value = line.substr(tab + 1);
-    std::string why;
-    long number = 0;
-    if (name == "header") {
-      if (!unescapeText(value, table.header, why)) return error = lineError(lineNo, why), false;
-      haveHeader = true;
-    } else if (name == "fields") {
-      if (!parseNumber(value, number) || number < 1 || number > 1000)
-        return error = lineError(lineNo, "the field count must be a number from 1 to 1000"), false;
-      table.fields = static_cast<int>(number);
-    } else if (name == "key") {
-      table.key.emplace();
-      if (!unescapeText(value, *table.key, why)) return error = lineError(lineNo, why), false;
-    } else if (name == "headercopy") {
-      table.headerCopy.emplace();
-      if (!unescapeText(value, *table.headerCopy, why)) return error = lineError(lineNo, why), false;
-    } else if (name == "index") {
-      if (!table.index) table.index.emplace();
-      size_t p = 0;
-      while (p < value.size()) {
-        size_t end = value.find(' ', p);
-        if (end == std::string_view::npos) end = value.size();
-        if (end > p) {
-          if (!parseNumber(value.substr(p, end - p), number) || number < 0)
-            return error = lineError(lineNo, "index entries are record numbers"), false;
-          table.index->push_back(number);
-        }
-        p = end + 1;
-      }
-    } else if (name == "records") {
-      if (!parseNumber(value, number) || number < 0 || number > 0x7FFFFFFF)
-        return error = lineError(lineNo, "the record count must be a number"), false;
-      recordCount = number;
-    } else {
-      return error = lineError(lineNo, "unknown line \"" + std::string(name) + "\""), false;
-    }
+    if (lines[n].empty() || lines[n][0] == '#') continue;
+    if (!readNamedLine(lines[n], n + 1, table, haveHeader, recordCount, error)) return false;
   }
   if (!haveHeader || table.fields == 0 || recordCount < 0) {
     error = "the text needs \"header\", \"fields\" and \"records\" lines before the records";
     return false;
   }
+
+  // Exactly the records announced, one line each.
   const size_t available = lines.size() - n;
   if (available != static_cast<size_t>(recordCount)) {
-    error = "\"records\" says " + std::to_string(recordCount) + " records but " + std::to_string(available) +
-            " lines follow";
+    error = "\"records\" says " + std::to_string(recordCount) + " records but " +
+            std::to_string(available) + " lines follow";
     return false;
   }
-  table.records.reserve(static_cast<size_t>(recordCount));
-  for (; n < lines.size(); ++n) {
-    std::string_view line = lines[n];
-    std::vector<Field> record;
-    size_t p = 0;
-    for (;;) {
-      size_t tab = line.find('\t', p);
-      std::string_view piece = line.substr(p, tab == std::string_view::npos ? std::string_view::npos : tab - p);
-      Field field;
-      if (piece == "\\-") {
-        field.removed = true;
-      } else {
-        std::string why;
-        if (!unescapeText(piece, field.text, why)) return error = lineError(n + 1, why), false;
-      }
-      record.push_back(std::move(field));
-      if (tab == std::string_view::npos) break;
-      p = tab + 1;
-    }
-    if (record.size() != static_cast<size_t>(table.fields)) {
-      error = lineError(n + 1, "expected " + std::to_string(table.fields) + " fields, found " +
-                                   std::to_string(record.size()));
-      return false;
-    }
-    table.records.push_back(std::move(record));
+  table.records.resize(static_cast<size_t>(recordCount));
+  for (auto& record : table.records) {
+    if (!readRecordLine(lines[n], n + 1, table.fields, record, error)) return false;
+    ++n;
+  }
+  return true;
+}
+
+bool textFormUtf8(std::string_view bytes, std::string& utf8, std::string& error) {
+  kv::win32::TextEncoding found = kv::win32::TextEncoding::CodePage;
+  kv::win32::decodeByMark(bytes.substr(0, 3), CP_UTF8, &found);
+  switch (found) {
+    case kv::win32::TextEncoding::Utf8:
+      utf8.assign(bytes.substr(3));
+      return true;
+    case kv::win32::TextEncoding::CodePage:
+      utf8.assign(bytes);
+      return true;
+    case kv::win32::TextEncoding::Utf16Le:
+    case kv::win32::TextEncoding::Utf16Be:
+      break;
+  }
+  const std::u16string text = kv::win32::decodeByMark(bytes, CP_UTF8);
+  utf8 = kv::win32::toUtf8(text);
+  if (kv::win32::fromUtf8(utf8) != text) {
+    error = "the UTF-16 text holds an unpaired surrogate (write it as \\uXXXX)";
+    return false;
   }
   return true;
 }

@@ -45,7 +45,14 @@ std::string escapeText(std::u16string_view text);
 bool unescapeText(std::string_view escaped, std::u16string& text, std::string& error);
 
 std::string writeTextForm(const TextTable& table);
-// Parses a whole text form; false with a message naming the line otherwise.
+// Parses a whole text form (UTF-8 without a mark); false with a message
+// naming the line otherwise.
 bool readTextForm(std::string_view text, TextTable& table, std::string& error);
+
+// The UTF-8 text of a text-form file's bytes, told by their byte-order
+// mark: UTF-8 with or without EF BB BF as it is (the parser checks it and
+// names the line of ill-formed bytes), UTF-16 (FF FE, FE FF) converted.
+// False when UTF-16 holds an unpaired surrogate (write it as \uXXXX).
+bool textFormUtf8(std::string_view bytes, std::string& utf8, std::string& error);
 
 }  // namespace kvtbl

@@ -23,26 +23,27 @@ Kind defaultKind(const std::u16string& header, int fields) {
   return kind;
 }
 
-ToolTable::ToolTable(Kind kind) : CTableStore(kind.fields, TableOrder::Plain), m_kind(std::move(kind)) {}
+ToolTable::ToolTable(Kind kind)
+    : CTableStore(kind.fields, TableOrder::Plain), kind_(std::move(kind)) {}
 
 BOOL ToolTable::ReadPool(CTableReader& file, WCHAR* pool, LONG units) {
-  m_index.clear();
-  m_headerCopy.clear();
-  if (m_kind.extras == TableExtras::HeaderCopyAndIndex) {
-    m_headerCopy.resize(m_kind.header.size());
-    if (!file.ReadUnits(m_headerCopy.data(), m_headerCopy.size())) {
-      Fail(m_codes.corrupt);
+  storedIndex.clear();
+  headerCopy.clear();
+  if (kind_.extras == TableExtras::HeaderCopyAndIndex) {
+    headerCopy.resize(kind_.header.size());
+    if (!file.ReadUnits(headerCopy.data(), headerCopy.size())) {
+      Fail(codes_.corrupt);
       return FALSE;
     }
-    for (auto& unit : m_headerCopy) unit = static_cast<WCHAR>(unit ^ ScrambleMask());
+    for (auto& unit : headerCopy) unit = static_cast<WCHAR>(unit ^ ScrambleMask());
   }
-  if (m_kind.extras != TableExtras::None) {
+  if (kind_.extras != TableExtras::None) {
     if (static_cast<unsigned long long>(GetCount()) * 8 > file.Remaining()) {
-      Fail(m_codes.corrupt);
+      Fail(codes_.corrupt);
       return FALSE;
     }
-    m_index.resize(static_cast<size_t>(GetCount()));
-    for (auto& entry : m_index) {
+    storedIndex.resize(static_cast<size_t>(GetCount()));
+    for (auto& entry : storedIndex) {
       file.ReadInt32(entry.first);
       file.ReadInt32(entry.second);
     }
@@ -51,10 +52,10 @@ BOOL ToolTable::ReadPool(CTableReader& file, WCHAR* pool, LONG units) {
 }
 
 BOOL ToolTable::WritePool(CTableWriter& file, const WCHAR* pool, LONG units) {
-  if (m_kind.extras == TableExtras::HeaderCopyAndIndex)
-    file.WriteUnits(m_headerCopy.data(), m_headerCopy.size(), ScrambleMask());
-  if (m_kind.extras != TableExtras::None) {
-    for (const auto& entry : m_index) {
+  if (kind_.extras == TableExtras::HeaderCopyAndIndex)
+    file.WriteUnits(headerCopy.data(), headerCopy.size(), ScrambleMask());
+  if (kind_.extras != TableExtras::None) {
+    for (const auto& entry : storedIndex) {
       file.WriteInt32(entry.first);
       file.WriteInt32(entry.second);
     }
@@ -63,14 +64,14 @@ BOOL ToolTable::WritePool(CTableWriter& file, const WCHAR* pool, LONG units) {
 }
 
 void ToolTable::MarkRemoved(LONG record) {
-  if (record < 0 || record >= m_count) return;
-  m_records[static_cast<size_t>(record) * m_fields].length = kRemovedLength;
+  if (record < 0 || record >= count_) return;
+  records_[static_cast<size_t>(record) * fields_].length = kRemovedLength;
 }
 
 std::vector<LONG> ToolTable::DefaultIndex() const {
   std::vector<LONG> index(static_cast<size_t>(GetCount()));
   std::iota(index.begin(), index.end(), 0);
-  if (m_kind.header == u"KV-R ZuDictTBL 1.1" || m_fields <= 3) return index;
+  if (kind_.header == u"KV-R ZuDictTBL 1.1" || fields_ <= 3) return index;
   std::stable_sort(index.begin(), index.end(), [this](LONG a, LONG b) {
     std::u16string_view ta = GetField(a, 3), tb = GetField(b, 3);
     if (ta.size() != tb.size()) return ta.size() < tb.size();
@@ -82,31 +83,33 @@ std::vector<LONG> ToolTable::DefaultIndex() const {
 bool ToolTable::IsCanonical(std::string& why) const {
   LONG pos = 0;
   const WCHAR* pool = GetPool();
-  for (LONG r = 0; r < m_count; ++r) {
+  for (LONG r = 0; r < count_; ++r) {
     const FieldSlot* rec = Record(r);
-    for (int f = 0; f < m_fields; ++f) {
+    for (int f = 0; f < fields_; ++f) {
       if (rec[f].reserved != 0) {
         why = "record " + std::to_string(r) + " has reserved bits set";
         return false;
       }
       if (rec[f].offset != pos) {
-        why = "record " + std::to_string(r) + " field " + std::to_string(f) + " is not where a new table puts it";
+        why = "record " + std::to_string(r) + " field " + std::to_string(f) +
+              " is not where a new table puts it";
         return false;
       }
       // A removed mark keeps the zero unit of the empty text it replaced.
       LONG len = SignedLength(rec, f) < 0 ? 0 : rec[f].length;
-      if (pos + len >= m_poolUsed || pool[pos + len] != 0) {
-        why = "record " + std::to_string(r) + " field " + std::to_string(f) + " has no zero unit after it";
+      if (pos + len >= poolUsed_ || pool[pos + len] != 0) {
+        why = "record " + std::to_string(r) + " field " + std::to_string(f) +
+              " has no zero unit after it";
         return false;
       }
       pos += len + 1;
     }
   }
-  if (pos != m_poolUsed) {
-    why = "the pool holds " + std::to_string(m_poolUsed - pos) + " units no record uses";
+  if (pos != poolUsed_) {
+    why = "the pool holds " + std::to_string(poolUsed_ - pos) + " units no record uses";
     return false;
   }
-  for (const auto& entry : m_index) {
+  for (const auto& entry : storedIndex) {
     if (entry.first != 0) {
       why = "an index entry has its reserved word set";
       return false;
@@ -116,11 +119,11 @@ bool ToolTable::IsCanonical(std::string& why) const {
 }
 
 unsigned long long ToolTable::FileSize() const {
-  unsigned long long size = 2ull * m_kind.header.size() + 8;
-  size += static_cast<unsigned long long>(m_count) * static_cast<unsigned long long>(m_fields) * 8;
-  if (m_kind.extras == TableExtras::HeaderCopyAndIndex) size += 2ull * m_kind.header.size();
-  if (m_kind.extras != TableExtras::None) size += static_cast<unsigned long long>(m_count) * 8;
-  size += 2ull * static_cast<unsigned long long>(m_poolUsed);
+  unsigned long long size = 2ull * kind_.header.size() + 8;
+  size += static_cast<unsigned long long>(count_) * static_cast<unsigned long long>(fields_) * 8;
+  if (kind_.extras == TableExtras::HeaderCopyAndIndex) size += 2ull * kind_.header.size();
+  if (kind_.extras != TableExtras::None) size += static_cast<unsigned long long>(count_) * 8;
+  size += 2ull * static_cast<unsigned long long>(poolUsed_);
   return size;
 }
 

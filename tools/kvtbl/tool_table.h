@@ -27,12 +27,12 @@ class ToolTable : public CTableStore {
  public:
   explicit ToolTable(Kind kind);
 
-  std::u16string_view GetHeader() const override { return m_kind.header; }
-  std::u16string_view GetScrambleKey() const override { return m_kind.key; }
+  std::u16string_view GetHeader() const override { return kind_.header; }
+  std::u16string_view GetScrambleKey() const override { return kind_.key; }
   BOOL ReadPool(CTableReader& file, WCHAR* pool, LONG units) override;
   BOOL WritePool(CTableWriter& file, const WCHAR* pool, LONG units) override;
 
-  const Kind& GetKind() const { return m_kind; }
+  const Kind& GetKind() const { return kind_; }
   // Marks field 0 of a record as removed (length 0xFFFF).
   void MarkRemoved(LONG record);
   // The index a dictionary reader would build: stored order for a 1.1
@@ -45,11 +45,11 @@ class ToolTable : public CTableStore {
   // Bytes of a file with this table's content and layout.
   unsigned long long FileSize() const;
 
-  std::vector<std::pair<LONG, LONG>> m_index;  // {reserved, record number}
-  std::u16string m_headerCopy;
+  std::vector<std::pair<LONG, LONG>> storedIndex;  // {reserved, record number}
+  std::u16string headerCopy;
 
  private:
-  Kind m_kind;
+  Kind kind_;
 };
 
 }  // namespace kvtbl

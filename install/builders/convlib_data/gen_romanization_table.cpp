@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
     }
   }
   if (unihan.empty() || out.empty() || argc != 5) {
-    std::fprintf(stderr,
-                 "usage: gen_romanization_table --unihan Unihan_Readings.txt[.bz2] --out FILE\n");
+    std::fprintf(stderr, "usage: gen_romanization_table --unihan Unihan_Readings.txt[.bz2] --out FILE\n");
     return 2;
   }
   convlibdata::UnihanReadings readings;

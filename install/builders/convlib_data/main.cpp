@@ -80,23 +80,20 @@ int main(int argc, char** argv) {
   const std::filesystem::path pinyinTable = out / "HPinData.TBL";
   if (!convlibdata::WritePinyinDataTable(pinyinRecords, pinyinTable, &error)) return failed(error);
   CPinyinDataTable pinyinCheck;
-  if (pinyinCheck.LoadTBL(kv::win32::fromUtf8(std::filesystem::absolute(pinyinTable).string())) !=
-          1 ||
+  if (pinyinCheck.LoadTBL(kv::win32::fromUtf8(std::filesystem::absolute(pinyinTable).string())) != 1 ||
       pinyinCheck.ActiveEngine() != 2 ||
       pinyinCheck.Engine21().GetTable().GetCount() != static_cast<LONG>(pinyinRecords.size()))
     return failed(pinyinTable.string() + ": does not read back");
   const std::u16string lv = pinyinCheck.Convert(u"lv3 zhi1", CPinyinDataTable::kWadeGiles, true);
   if (lv != u"lu3 chih1") return failed("lv3 zhi1 reads back as " + kv::win32::toUtf8(lv));
-  std::printf("build_convlib_data: %zu records in %s\n", pinyinRecords.size(),
-              pinyinTable.string().c_str());
+  std::printf("build_convlib_data: %zu records in %s\n", pinyinRecords.size(), pinyinTable.string().c_str());
 
   const auto rows = convlibdata::MakeRomanizationRows(convlibdata::LibraryPairs());
   if (!convlibdata::CheckRomanizationRows(rows, &error)) return failed(error);
   const std::filesystem::path romanTable = out / "HPinTPin.TBL";
   if (!convlibdata::WriteRomanizationTable(rows, romanTable, &error)) return failed(error);
   CRomanizer romanCheck;
-  if (romanCheck.LoadTBL(kv::win32::fromUtf8(std::filesystem::absolute(romanTable).string())) !=
-          1 ||
+  if (romanCheck.LoadTBL(kv::win32::fromUtf8(std::filesystem::absolute(romanTable).string())) != 1 ||
       romanCheck.Convert(u"qu4", CRomanizer::kWadeGiles, true) != u"ch'u4")
     return failed(romanTable.string() + ": does not read back");
   std::printf("build_convlib_data: %zu rows in %s\n", rows.size(), romanTable.string().c_str());

@@ -17,8 +17,7 @@ std::u16string wide(const std::string& ascii) { return kv::win32::fromUtf8(ascii
 
 // Appends the records and saves the table; false with `error` set.
 template <class Table, class Rows, class Fields>
-bool saveTable(Table& table, const Rows& rows, Fields fieldsOf, const std::filesystem::path& path,
-               std::string* error) {
+bool saveTable(Table& table, const Rows& rows, Fields fieldsOf, const std::filesystem::path& path, std::string* error) {
   LONG units = 0;
   for (const auto& row : rows)
     for (const std::u16string& f : fieldsOf(row)) units += static_cast<LONG>(f.size()) + 1;
@@ -27,17 +26,13 @@ bool saveTable(Table& table, const Rows& rows, Fields fieldsOf, const std::files
     const auto fields = fieldsOf(row);
     std::vector<std::u16string_view> views(fields.begin(), fields.end());
     if (!table.Append(views)) {
-      if (error)
-        *error =
-            "cannot hold the records (table code " + std::to_string(table.GetLastError()) + ")";
+      if (error) *error = "cannot hold the records (table code " + std::to_string(table.GetLastError()) + ")";
       return false;
     }
   }
   const std::u16string target = kv::win32::fromUtf8(std::filesystem::absolute(path).string());
   if (!table.Save(target.c_str(), TRUE)) {
-    if (error)
-      *error = path.string() + ": cannot be written (table code " +
-               std::to_string(table.GetLastError()) + ")";
+    if (error) *error = path.string() + ": cannot be written (table code " + std::to_string(table.GetLastError()) + ")";
     return false;
   }
   return true;
@@ -96,21 +91,21 @@ std::vector<PinyinDataRecord> MakePinyinDataRecords(std::string* error) {
   return records;
 }
 
-bool WritePinyinDataTable(const std::vector<PinyinDataRecord>& records,
-                          const std::filesystem::path& path, std::string* error) {
+bool WritePinyinDataTable(const std::vector<PinyinDataRecord>& records, const std::filesystem::path& path,
+                          std::string* error) {
   CHPinDataTBL21 table;
   return saveTable(
       table, records, [](const PinyinDataRecord& r) { return r; }, path, error);
 }
 
-bool WriteRomanizationTable(const std::vector<Romanization>& rows,
-                            const std::filesystem::path& path, std::string* error) {
+bool WriteRomanizationTable(const std::vector<Romanization>& rows, const std::filesystem::path& path,
+                            std::string* error) {
   CRomanizationTable table;
   return saveTable(
       table, rows,
       [](const Romanization& r) {
-        return std::array<std::u16string, 5>{wide(r.hanyu), wide(r.tongyong), wide(r.mps2),
-                                             wide(r.wadeGiles), wide(r.yale)};
+        return std::array<std::u16string, 5>{wide(r.hanyu), wide(r.tongyong), wide(r.mps2), wide(r.wadeGiles),
+                                             wide(r.yale)};
       },
       path, error);
 }

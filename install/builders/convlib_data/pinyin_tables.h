@@ -33,10 +33,10 @@ std::vector<PinyinDataRecord> MakePinyinDataRecords(std::string* error);
 
 // Each writes through the library's table class (temporary file, then
 // rename); false with `error` set.
-bool WritePinyinDataTable(const std::vector<PinyinDataRecord>& records,
-                          const std::filesystem::path& path, std::string* error);
-bool WriteRomanizationTable(const std::vector<Romanization>& rows,
-                            const std::filesystem::path& path, std::string* error);
+bool WritePinyinDataTable(const std::vector<PinyinDataRecord>& records, const std::filesystem::path& path,
+                          std::string* error);
+bool WriteRomanizationTable(const std::vector<Romanization>& rows, const std::filesystem::path& path,
+                            std::string* error);
 
 // The built-in pairs in the rules' form.
 std::vector<ZhuyinPinyinPair> LibraryPairs();

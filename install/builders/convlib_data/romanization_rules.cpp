@@ -125,8 +125,7 @@ bool isOneOf(std::string_view s, std::initializer_list<std::string_view> list) {
 
 std::optional<Syllable> parse(std::string_view hanyu) {
   if (hanyu == "ê") return Syllable{"", "eh"};
-  if (auto yw = kYwSpellings.find(hanyu); yw != kYwSpellings.end())
-    return Syllable{"", std::string(yw->second)};
+  if (auto yw = kYwSpellings.find(hanyu); yw != kYwSpellings.end()) return Syllable{"", std::string(yw->second)};
   Syllable s;
   for (std::string_view initial : kInitials) {
     if (hanyu.starts_with(initial) && hanyu.size() > initial.size()) {
@@ -147,8 +146,7 @@ std::optional<Syllable> parse(std::string_view hanyu) {
     final = final == "ue" ? "ve" : "v" + final.substr(2);
   }
   // ü follows only j, q, x, l and n (and no initial).
-  if (final[0] == 'v' && !s.initial.empty() && !isOneOf(s.initial, {"j", "q", "x", "l", "n"}))
-    return std::nullopt;
+  if (final[0] == 'v' && !s.initial.empty() && !isOneOf(s.initial, {"j", "q", "x", "l", "n"})) return std::nullopt;
   if (final == "iu") final = "iou";
   if (final == "ui") final = "uei";
   if (final == "un") final = "uen";
@@ -182,14 +180,13 @@ std::string mps2(const Syllable& s, const FinalForms& f) {
 }
 
 std::string wadeGiles(const Syllable& s, const FinalForms& f, std::string_view hanyu) {
-  if (auto e = kWadeGilesExceptions.find(hanyu); e != kWadeGilesExceptions.end())
-    return std::string(e->second);
+  if (auto e = kWadeGilesExceptions.find(hanyu); e != kWadeGilesExceptions.end()) return std::string(e->second);
   if (s.initial.empty()) return std::string(f.wadeGilesAlone);
   if (const EmptyRhyme* e = emptyRhyme(s)) return std::string(e->wadeGiles);
   const bool velar = isOneOf(s.initial, {"g", "k", "h"});
   std::string final(f.wadeGilesAfter);
-  if (s.final == "e" && velar) final = "o";                         // ko, k'o, ho
-  if (s.final == "uo" && !velar && s.initial != "sh") final = "o";  // to, lo, cho, but kuo, shuo
+  if (s.final == "e" && velar) final = "o";                               // ko, k'o, ho
+  if (s.final == "uo" && !velar && s.initial != "sh") final = "o";        // to, lo, cho, but kuo, shuo
   if (s.final == "uei" && isOneOf(s.initial, {"g", "k"})) final = "uei";  // kuei, k'uei
   if (s.final == "van" && s.initial == "l") final = "uen";                // lüen
   return std::string(initialForms(s.initial).wadeGiles) + final;
@@ -225,8 +222,7 @@ std::optional<Romanization> Romanize(std::string_view hanyu) {
 
 std::string HanyuWithUmlaut(std::string_view hanyu, UmlautSpelling spelling) {
   std::optional<Syllable> s = parse(hanyu);
-  if (!s || !isOneOf(s->initial, {"l", "n"}) || !isOneOf(s->final, {"v", "ve", "van", "vn"}))
-    return std::string(hanyu);
+  if (!s || !isOneOf(s->initial, {"l", "n"}) || !isOneOf(s->final, {"v", "ve", "van", "vn"})) return std::string(hanyu);
   const std::string rest = s->final.substr(1);
   switch (spelling) {
     case UmlautSpelling::V:
@@ -243,8 +239,8 @@ std::vector<Romanization> MakeRomanizationRows(const std::vector<ZhuyinPinyinPai
   // Pair syllables that the published tables give no row of their own, and
   // syllables of those tables (with lve and nve, the other spelling of the
   // pairs' lue and nue) that the pairs may lack.
-  static const std::set<std::string_view> kLeftOut = {
-      "biang", "cei", "chua", "din", "fiao", "fueng", "kei", "lo", "nun", "rua", "tei"};
+  static const std::set<std::string_view> kLeftOut = {"biang", "cei", "chua", "din", "fiao", "fueng",
+                                                      "kei",   "lo",  "nun",  "rua", "tei"};
   std::set<std::string> seen;
   std::vector<std::string> spellings;
   for (const ZhuyinPinyinPair& p : pairs)
@@ -278,8 +274,7 @@ bool CheckRomanizationRows(const std::vector<Romanization>& rows, std::string* e
     return false;
   };
   // 411 rows of the published syllables and the two pair spellings lue, nue.
-  if (rows.size() != 413)
-    return fail("the table has " + std::to_string(rows.size()) + " rows, not 413");
+  if (rows.size() != 413) return fail("the table has " + std::to_string(rows.size()) + " rows, not 413");
   // clang-format off
   const Romanization kQuoted[] = {
       {"a", "a", "a", "a", "a"},          {"e", "e", "e", "e", "e"},
@@ -303,12 +298,10 @@ bool CheckRomanizationRows(const std::vector<Romanization>& rows, std::string* e
   // clang-format on
   for (const Romanization& q : kQuoted) {
     if (std::find(rows.begin(), rows.end(), q) == rows.end())
-      return fail("no row " + q.hanyu + " " + q.tongyong + " " + q.mps2 + " " + q.wadeGiles + " " +
-                  q.yale);
+      return fail("no row " + q.hanyu + " " + q.tongyong + " " + q.mps2 + " " + q.wadeGiles + " " + q.yale);
   }
   auto hanyuAt = [&](size_t i) { return rows[i].hanyu; };
-  if (hanyuAt(0) != "a" || hanyuAt(1) != "e" || hanyuAt(2) != "o" || hanyuAt(3) != "e" ||
-      rows[3].wadeGiles != "eh")
+  if (hanyuAt(0) != "a" || hanyuAt(1) != "e" || hanyuAt(2) != "o" || hanyuAt(3) != "e" || rows[3].wadeGiles != "eh")
     return fail("the table does not begin a, e, o, e");
   const size_t n = rows.size();
   if (hanyuAt(n - 3) != "chuang" || hanyuAt(n - 2) != "shuang" || hanyuAt(n - 1) != "zhuang")
@@ -321,8 +314,7 @@ bool CheckRomanizationRows(const std::vector<Romanization>& rows, std::string* e
     if (hanyu.contains(absent)) return fail(std::string("a row ") + absent);
   for (const Romanization& r : rows) {
     const size_t carets = std::count(r.wadeGiles.begin(), r.wadeGiles.end(), '^');
-    if (carets && r.hanyu != "zhe" && r.hanyu != "ken" && r.hanyu != "reng")
-      return fail("a circumflex in " + r.hanyu);
+    if (carets && r.hanyu != "zhe" && r.hanyu != "ken" && r.hanyu != "reng") return fail("a circumflex in " + r.hanyu);
   }
   return true;
 }
@@ -330,8 +322,8 @@ bool CheckRomanizationRows(const std::vector<Romanization>& rows, std::string* e
 std::string RomanizationRowsAsSource(const std::vector<Romanization>& rows) {
   std::string out;
   for (const Romanization& r : rows) {
-    out += "{u\"" + r.hanyu + "\", u\"" + r.tongyong + "\", u\"" + r.mps2 + "\", u\"" +
-           r.wadeGiles + "\", u\"" + r.yale + "\"},\n";
+    out += "{u\"" + r.hanyu + "\", u\"" + r.tongyong + "\", u\"" + r.mps2 + "\", u\"" + r.wadeGiles + "\", u\"" +
+           r.yale + "\"},\n";
   }
   return out;
 }

@@ -1,10 +1,10 @@
 #include "platform/base/file_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/testing/child_process.h"
 
@@ -67,6 +67,18 @@ TEST(FileLockTest, FolderLock) {
   kv::LockedFile a(folder, {.folder = true});
   ASSERT_TRUE(a.held());
   EXPECT_FALSE(kv::LockedFile(folder, {.folder = true, .wait = kv::LockWait::Try}).held());
+}
+
+TEST(FileLockTest, MoveAssignmentHandsTheLockOver) {
+  const fs::path pathA = lockPath("move-a.lock"), pathB = lockPath("move-b.lock");
+  kv::LockedFile a(pathA);
+  kv::LockedFile b(pathB);
+  ASSERT_TRUE(a.held() && b.held());
+  a = std::move(b);
+  EXPECT_TRUE(a.held());
+  EXPECT_FALSE(b.held());
+  EXPECT_TRUE(kv::LockedFile(pathA, {.wait = kv::LockWait::Try}).held());
+  EXPECT_FALSE(kv::LockedFile(pathB, {.wait = kv::LockWait::Try}).held());
 }
 
 KV_TEST_CHILD(holdLockThenDie) {

@@ -12,6 +12,7 @@
 #include "platform/com/task_mem.h"
 #include "platform/sapi/sapi_interfaces.h"
 #include "platform/sapi/token.h"
+#include "platform/sapi/wave_format.h"
 
 namespace kv::sapi::testengine {
 namespace {
@@ -42,7 +43,8 @@ std::u16string_view textOf(const SPVTEXTFRAG& f) {
 }
 
 bool hasWords(const SPVTEXTFRAG& f) {
-  return (f.State.eAction == SPVA_Speak || f.State.eAction == SPVA_SpellOut) && !wordsOf(textOf(f)).empty();
+  return (f.State.eAction == SPVA_Speak || f.State.eAction == SPVA_SpellOut) &&
+         !wordsOf(textOf(f)).empty();
 }
 
 // One Speak call: the running offset and the values last read from the site.
@@ -81,7 +83,8 @@ class SpeakRun {
  private:
   // Polls the site between words: an abort sets aborted_, a skip moves
   // `skipTo` to the fragment to go on with.
-  HRESULT poll(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index, size_t& skipTo, bool& skipped) {
+  HRESULT poll(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index, size_t& skipTo,
+               bool& skipped) {
     DWORD actions = site_->GetActions();
     if (actions & SPVES_ABORT) {
       aborted_ = true;
@@ -117,7 +120,8 @@ class SpeakRun {
     return S_OK;
   }
 
-  HRESULT speakFragment(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index, size_t& next) {
+  HRESULT speakFragment(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index,
+                        size_t& next) {
     const SPVTEXTFRAG& f = *fragments[index];
     const std::u16string_view text = textOf(f);
     const std::vector<Word> words = wordsOf(text);
@@ -137,7 +141,8 @@ class SpeakRun {
       std::u16string_view wordText = text.substr(word.start, word.length);
       hr = event(SPEI_WORD_BOUNDARY, word.length, f.ulTextSrcOffset + word.start);
       if (SUCCEEDED(hr))
-        hr = event(SPEI_PHONEME, static_cast<WPARAM>(samples / (kSampleRate / 1000)) << 16, wordText.front());
+        hr = event(SPEI_PHONEME, static_cast<WPARAM>(samples / (kSampleRate / 1000)) << 16,
+                   wordText.front());
       if (SUCCEEDED(hr)) hr = tone(wordText, samples, std::min<ULONG>(f.State.Volume, 100));
       if (FAILED(hr)) return hr;
       ++wordsSpoken_;
@@ -175,18 +180,16 @@ class SpeakRun {
 
   HRESULT bookmark(const SPVTEXTFRAG& f) {
     const std::u16string_view name = textOf(f);
-    LPWSTR copy = nullptr;
-    if (HRESULT hr = copyToTaskMem(name, &copy); FAILED(hr)) return hr;
+    kv::com::TaskMemPtr<WCHAR> copy;
+    if (HRESULT hr = copyToTaskMem(name, copy.out()); FAILED(hr)) return hr;
     SPEVENT e;
     e.eEventId = SPEI_TTS_BOOKMARK;
     e.elParamType = SPET_LPARAM_IS_STRING;
     e.ullAudioStreamOffset = offset_;
     e.wParam = static_cast<WPARAM>(static_cast<ULONG>(bookmarkNumber(name)));
-    e.lParam = reinterpret_cast<LPARAM>(copy);
-    HRESULT hr = site_->AddEvents(&e, 1);
+    e.lParam = reinterpret_cast<LPARAM>(copy.get());
     // The site keeps its own copy.
-    CoTaskMemFree(copy);
-    return hr;
+    return site_->AddEvents(&e, 1);
   }
 
   HRESULT event(WORD id, WPARAM wParam, LPARAM lParam) {
@@ -219,9 +222,8 @@ class TestEngine final : public kv::com::ComObject<TestEngine, ISpTTSEngine, ISp
     if (!token) return E_INVALIDARG;
     if (token_) return SPERR_ALREADY_INITIALIZED;
     // As a real engine loads its voice: the token must name the voice data.
-    LPWSTR data = nullptr;
-    HRESULT hr = token->GetStringValue(u"VoiceData", &data);
-    CoTaskMemFree(data);
+    kv::com::TaskMemPtr<WCHAR> data;
+    HRESULT hr = token->GetStringValue(u"VoiceData", data.out());
     if (FAILED(hr)) return hr;
     token_ = ComPtr<ISpObjectToken>(token);
     return S_OK;
@@ -233,11 +235,12 @@ class TestEngine final : public kv::com::ComObject<TestEngine, ISpTTSEngine, ISp
     return token_ ? S_OK : S_FALSE;
   }
 
-  HRESULT STDMETHODCALLTYPE Speak(DWORD, REFGUID formatId, const WAVEFORMATEX* format, const SPVTEXTFRAG* fragments,
-                                  ISpTTSEngineSite* site) override {
+  HRESULT STDMETHODCALLTYPE Speak(DWORD, REFGUID formatId, const WAVEFORMATEX* format,
+                                  const SPVTEXTFRAG* fragments, ISpTTSEngineSite* site) override {
     if (!site || !fragments) return E_INVALIDARG;
     if (formatId != SPDFID_WaveFormatEx || !format || format->wFormatTag != WAVE_FORMAT_PCM ||
-        format->nChannels != 1 || format->nSamplesPerSec != kSampleRate || format->wBitsPerSample != 16)
+        format->nChannels != 1 || format->nSamplesPerSec != kSampleRate ||
+        format->wBitsPerSample != 16)
       return SPERR_UNSUPPORTED_FORMAT;
     try {
       return SpeakRun(site).run(fragments);
@@ -248,20 +251,7 @@ class TestEngine final : public kv::com::ComObject<TestEngine, ISpTTSEngine, ISp
 
   HRESULT STDMETHODCALLTYPE GetOutputFormat(const GUID*, const WAVEFORMATEX*, GUID* outFormatId,
                                             WAVEFORMATEX** outFormat) override {
-    if (!outFormatId || !outFormat) return E_POINTER;
-    *outFormat = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
-    if (!*outFormat) return E_OUTOFMEMORY;
-    WAVEFORMATEX format;
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = kSampleRate;
-    format.nAvgBytesPerSec = kSampleRate * 2;
-    format.nBlockAlign = 2;
-    format.wBitsPerSample = 16;
-    format.cbSize = 0;
-    **outFormat = format;
-    *outFormatId = SPDFID_WaveFormatEx;
-    return S_OK;
+    return kv::sapi::pcmOutputFormat(kSampleRate, 16, 1, outFormatId, outFormat);
   }
 
  private:
@@ -279,8 +269,11 @@ HRESULT registerVoice(const kv::com::ClassEntry& entry, std::u16string_view, boo
   voice.description = kVoiceName;
   voice.clsid = kv::com::guidToString(*entry.clsid);
   voice.voiceData = kVoiceData;
-  voice.attributes = {{u"Name", kVoiceName}, {u"Language", u"409;404"}, {u"Gender", u"Female"},
-                      {u"Age", u"Adult"},    {u"Vendor", u"Korvale"}};
+  voice.attributes = {{u"Name", kVoiceName},
+                      {u"Language", u"409;404"},
+                      {u"Gender", u"Female"},
+                      {u"Age", u"Adult"},
+                      {u"Vendor", u"Korvale"}};
   voice.dwordAttributes = {{u"Internal", 1}};
   return kv::sapi::registerVoiceToken(voice);
 }

@@ -16,12 +16,14 @@ TEST(DebugOutput, GoesToStandardErrorOneLineEachCall) {
   OutputDebugStringW(u"already ended\n");
   OutputDebugStringA("\xA7\x41\xA6\x6E");  // code page 950
   OutputDebugStringW(nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File could not be opened 2\nalready ended\n你好\n\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "debug: File could not be opened 2\ndebug: already ended\ndebug: 你好\ndebug: \n");
 }
 
 TEST(DebugOutput, HandlerReceivesTheTextAsGiven) {
   std::vector<std::u16string> seen;
-  auto previous = kv::win32::setDebugOutputHandler([&](std::u16string_view text) { seen.emplace_back(text); });
+  auto previous =
+      kv::win32::setDebugOutputHandler([&](std::u16string_view text) { seen.emplace_back(text); });
   OutputDebugStringW(u"one\n");
   OutputDebugStringA("two");
   kv::win32::setDebugOutputHandler(std::move(previous));
@@ -43,6 +45,8 @@ TEST(DebugOutput, LinesOfThreadsNeverInterleave) {
   std::istringstream printed(testing::internal::GetCapturedStderr());
   int lines = 0;
   for (std::string line; std::getline(printed, line); ++lines) {
+    ASSERT_TRUE(line.starts_with("debug: "));
+    line.erase(0, 7);
     ASSERT_EQ(line.size(), 200u);
     ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos);
   }

@@ -13,9 +13,7 @@ namespace {
 
 using namespace convlibdata;
 
-std::filesystem::path tempFile(const char* name) {
-  return std::filesystem::path(kvtest::machineRoot()) / name;
-}
+std::filesystem::path tempFile(const char* name) { return std::filesystem::path(kvtest::machineRoot()) / name; }
 
 TEST(PinyinTables, PinyinDataTableServesEveryField) {
   std::string error;
@@ -32,20 +30,14 @@ TEST(PinyinTables, PinyinDataTableServesEveryField) {
     CPinyinDataTable::Target target;
     std::u16string out;
   } cases[] = {
-      {u"lv3", CPinyinDataTable::kTongyong, u"lyu3"},
-      {u"lv3", CPinyinDataTable::kZhuyin, u"ㄌㄩˇ"},
-      {u"lv3", CPinyinDataTable::kHanyuFake, u"lǚ"},
-      {u"lv3", CPinyinDataTable::kThirdFake, u"lǔ"},
-      {u"lve4", CPinyinDataTable::kYale, u"lywe4"},
-      {u"zhi1", CPinyinDataTable::kMps2, u"jr1"},
-      {u"he2", CPinyinDataTable::kWadeGiles, u"he,ho2"},
-      {u"ma1", CPinyinDataTable::kZhuyin, u"ㄇㄚ"},
-      {u"ma5", CPinyinDataTable::kZhuyin, u"ㄇㄚ˙"},
-      {u"xiong2", CPinyinDataTable::kTongyongFake, u"syóng"},
+      {u"lv3", CPinyinDataTable::kTongyong, u"lyu3"},         {u"lv3", CPinyinDataTable::kZhuyin, u"ㄌㄩˇ"},
+      {u"lv3", CPinyinDataTable::kHanyuFake, u"lǚ"},          {u"lv3", CPinyinDataTable::kThirdFake, u"lǔ"},
+      {u"lve4", CPinyinDataTable::kYale, u"lywe4"},           {u"zhi1", CPinyinDataTable::kMps2, u"jr1"},
+      {u"he2", CPinyinDataTable::kWadeGiles, u"he,ho2"},      {u"ma1", CPinyinDataTable::kZhuyin, u"ㄇㄚ"},
+      {u"ma5", CPinyinDataTable::kZhuyin, u"ㄇㄚ˙"},          {u"xiong2", CPinyinDataTable::kTongyongFake, u"syóng"},
       {u"ni3 hao3", CPinyinDataTable::kHanyuFake, u"nǐ hǎo"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(table.Convert(c.in, c.target, true), c.out) << kv::win32::toUtf8(c.in);
+  for (const Case& c : cases) EXPECT_EQ(table.Convert(c.in, c.target, true), c.out) << kv::win32::toUtf8(c.in);
   // The other ü spellings after a search by Hanyu under their rule.
   table.SetRule(HPinRule_LYU);
   table.SetSearch(CPinyinDataTable::kByHanyu);
@@ -67,9 +59,7 @@ TEST(PinyinTables, RomanizationTableFileMatchesTheBuiltInRows) {
     if (r.hanyu == "e") continue;  // two rows share it
     const std::u16string key = kv::win32::fromUtf8(r.hanyu) + u"4";
     for (int field = 1; field <= 4; ++field)
-      EXPECT_EQ(fromFile.ConvertSyllable(key, field, true),
-                builtIn.ConvertSyllable(key, field, true))
-          << r.hanyu;
+      EXPECT_EQ(fromFile.ConvertSyllable(key, field, true), builtIn.ConvertSyllable(key, field, true)) << r.hanyu;
   }
 }
 

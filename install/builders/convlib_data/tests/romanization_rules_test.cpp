@@ -44,8 +44,7 @@ TEST(RomanizationRules, SpellsEachKindOfSyllable) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, c);
   }
-  for (const char* unknown : {"", "zhv", "jo", "ong", "i", "xyz", "ba1"})
-    EXPECT_FALSE(Romanize(unknown)) << unknown;
+  for (const char* unknown : {"", "zhv", "jo", "ong", "i", "xyz", "ba1"}) EXPECT_FALSE(Romanize(unknown)) << unknown;
 }
 
 TEST(RomanizationRules, EveryPairSyllableHasSpellings) {
@@ -61,9 +60,8 @@ TEST(RomanizationRules, HanyuSpellingsOfUmlaut) {
     const char* v;
     const char* yu;
     const char* u;
-  } cases[] = {{"lv", "lv", "lyu", "lu"},     {"nyu", "nv", "nyu", "nu"},
-               {"lue", "lve", "lyue", "lue"}, {"lyuan", "lvan", "lyuan", "luan"},
-               {"ju", "ju", "ju", "ju"},      {"lu", "lu", "lu", "lu"}};
+  } cases[] = {{"lv", "lv", "lyu", "lu"},          {"nyu", "nv", "nyu", "nu"}, {"lue", "lve", "lyue", "lue"},
+               {"lyuan", "lvan", "lyuan", "luan"}, {"ju", "ju", "ju", "ju"},   {"lu", "lu", "lu", "lu"}};
   for (const Case& c : cases) {
     EXPECT_EQ(HanyuWithUmlaut(c.in, UmlautSpelling::V), c.v);
     EXPECT_EQ(HanyuWithUmlaut(c.in, UmlautSpelling::Yu), c.yu);
