@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build: bash bench/run.sh <build folder>.
-# The Google Benchmark programs first, then the speaking benchmark on the
-# installed voices (skipped with a note when none is installed).
+# The Google Benchmark programs first, then the speaking benchmark and the
+# Mandarin voices' tones on the installed voices (skipped with a note when
+# none is installed).
 set -euo pipefail
 build="${1:-build}"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +23,8 @@ echo "== speak_bench"
 voices=$("$build/bin/kvspeak" --list 2>/dev/null || true)
 if grep -qx "KV Arden" <<< "$voices"; then
   bash "$here/speak_bench.sh" "$build" || status=1
+  echo "== tones"
+  bash "$here/tones.sh" "$build" || status=1
 else
   echo "speak_bench: skipped, no voice is installed (make install)"
 fi

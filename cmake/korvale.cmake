@@ -11,17 +11,22 @@ function(kv_server name)
   target_link_libraries(${name} PRIVATE kvplatform)
 endfunction()
 
-# kv_test(NAME SOURCES... [LIBS lib...]): a GoogleTest program whose cases are
-# registered one by one with CTest. Every test process gets a machine root of
+# kv_test(NAME SOURCES... [LIBS lib...] [PROPERTIES prop value...]): a
+# GoogleTest program whose cases are registered one by one with CTest, each
+# with the given test properties. Every test process gets a machine root of
 # its own from kvtest_main, so the cases run in parallel.
 function(kv_test name)
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE kvtest_main kvplatform GTest::gtest ${T_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(T_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # kv_install(TARGET...): the targets that install/install.sh copies into the

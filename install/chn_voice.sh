@@ -5,7 +5,8 @@
 # BUILD_DIR/data/mSyllableInfo.dat from the engine data step. Built again
 # only when the builder's sources, the syllable file, eSpeak NG's data, SoX
 # or SPTK changed.
-# Usage: install/chn_voice.sh BUILD_DIR
+# Usage: install/chn_voice.sh BUILD_DIR   (KV_JOBS: parallel renderings, default
+# the number of processors)
 set -euo pipefail
 build=${1:?usage: install/chn_voice.sh BUILD_DIR}
 source "$(dirname "$0")/data_cache.sh"
@@ -33,8 +34,10 @@ key=$( {
   stat -c '%n %s %Y' "$sptk/x2x" "$sptk/frame" "$sptk/window" "$sptk/mcep" "$sptk/pitch"
 } | sha256sum | cut -c1-32)
 build_chn_voice_step() {
-  # The builder writes the folder beside its place and renames it in.
-  "$builder" --syllables "$syllables" --out "$KV_STEP_OUT/CHN" --jobs "$(nproc)"
+  echo "chn_voice: building the Mandarin voice: eSpeak NG renders 1,680 syllables, SPTK analyses them (a few minutes)"
+  # The builder writes the folder beside its place and renames it in, and
+  # reports each step as it goes.
+  "$builder" --syllables "$syllables" --out "$KV_STEP_OUT/CHN" --jobs "${KV_JOBS:-$(nproc)}"
 }
 kv_cached_step chn_voice "$key" "$cache" build_chn_voice_step
 echo "chn_voice: Mandarin voice in $voice"

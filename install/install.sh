@@ -95,8 +95,10 @@ while read -r name; do
   "$progdir/kvregsvr" "$progdir/$name" >/dev/null
 done < "$build/install-servers.txt"
 
-# Voice folders and their tokens, once the engine is registered.
+# Voice folders and their tokens, once the engine is registered; then the
+# speech wrapper's settings that name them.
 [ -f "$here/voices.sh" ] && bash "$here/voices.sh" "$build"
+[ -f "$here/wrapper_settings.sh" ] && bash "$here/wrapper_settings.sh" "$build"
 
 echo "install: machine root $root"
 echo "install: ${#installed[@]} files in $progdir"

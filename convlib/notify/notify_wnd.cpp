@@ -16,8 +16,7 @@ CNotifyWnd::~CNotifyWnd() {
 
 HWND CNotifyWnd::Create() {
   if (hWnd_) return hWnd_;
-  HWND hwnd =
-      CreateWindowExW(0, u"static", u"", 0, 1, 1, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(0, u"static", u"", 0, 1, 1, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (!hwnd) {
     kv::diagnostic("convlib", "the hidden notification window cannot be made");
     return nullptr;
@@ -46,13 +45,12 @@ LRESULT CNotifyWnd::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT CNotifyWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (OnWindowMessage(message, wParam, lParam) == 1) return 0;
   if (message == kSentNotice && lParam) {
-    // The kind holds for this notice only: a posted kind waiting for its
-    // values keeps its place.
     const SentNotice& notice = *reinterpret_cast<const SentNotice*>(lParam);
-    const LONG waiting = PendingKind();
-    SetPendingKind(notice.kind);
-    OnNotify(notice.wParam, notice.lParam);
-    SetPendingKind(waiting);
+    NotifyWithKind(notice.kind, notice.wParam, notice.lParam);
+    return 0;
+  }
+  if (message == kPostedNotice) {
+    NotifyWithKind(static_cast<LONG>(static_cast<DWORD>(wParam >> 32)), static_cast<DWORD>(wParam), lParam);
     return 0;
   }
   if (message == WM_COMMAND) OnCommand(wParam, lParam);
@@ -69,13 +67,21 @@ BOOL CNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+void CNotifyWnd::NotifyWithKind(LONG kind, WPARAM wParam, LPARAM lParam) {
+  // The kind holds for this notice only: a kind set by kSetKind and waiting
+  // for its values keeps its place, and so does the kind of an outer notice
+  // whose handler pumps messages.
+  const LONG waiting = PendingKind();
+  SetPendingKind(kind);
+  OnNotify(wParam, lParam);
+  SetPendingKind(waiting);
+}
+
 LRESULT CNotifyWnd::SendCommand(WPARAM wParam, LPARAM lParam) {
   return SendMessageW(hWnd_, WM_COMMAND, wParam, lParam);
 }
 
-BOOL CNotifyWnd::PostCommand(WPARAM wParam, LPARAM lParam) {
-  return PostMessageW(hWnd_, WM_COMMAND, wParam, lParam);
-}
+BOOL CNotifyWnd::PostCommand(WPARAM wParam, LPARAM lParam) { return PostMessageW(hWnd_, WM_COMMAND, wParam, lParam); }
 
 LRESULT CNotifyWnd::SendCommandIfWindow(WPARAM wParam, LPARAM lParam) {
   if (!hWnd_ || !IsWindow(hWnd_)) return 0;
@@ -87,10 +93,12 @@ BOOL CNotifyWnd::PostCommandIfWindow(WPARAM wParam, LPARAM lParam) {
   return PostCommand(wParam, lParam);
 }
 
+// One message per notice: a pair of messages (kind, then values) depends on
+// nothing coming between them.
 BOOL CNotifyWnd::PostNotice(LONG kind, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard guard(postLock_);
-  if (!PostCommandIfWindow(kSetKind, kind)) return FALSE;
-  return PostCommandIfWindow(wParam, lParam);
+  if (!hWnd_ || !IsWindow(hWnd_)) return FALSE;
+  const WPARAM packed = (static_cast<WPARAM>(static_cast<DWORD>(kind)) << 32) | static_cast<DWORD>(wParam);
+  return PostMessageW(hWnd_, kPostedNotice, packed, lParam);
 }
 
 BOOL CNotifyWnd::SendNotice(LONG kind, WPARAM wParam, LPARAM lParam) {

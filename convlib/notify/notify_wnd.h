@@ -3,19 +3,18 @@
 // own apartment thread. The object makes the window on its thread (Create)
 // and destroys it with itself; a subclass overrides OnNotify to fire events.
 //
-// A notice is a kind and two 32-bit values, delivered as WM_COMMAND messages:
+// A notice is a kind and two 32-bit values. Senders that address the window
+// directly deliver it as WM_COMMAND messages:
 //   wParam 0x401 (kSetKind): lParam becomes the pending kind, nothing else;
 //   any other wParam: OnNotify(wParam, lParam), which reads PendingKind().
-// Posting (PostNotice) queues (kSetKind, kind) and then (wParam, lParam), so
-// the kind arrives just before its values and the sender never waits; the two
-// go in under a lock of the posters, so that pairs of several posting threads
-// never interleave.
-// Sending (SendNotice) waits until OnNotify has returned. The sent notice
-// carries its kind, which the window makes the pending kind for that OnNotify
-// only (on its own thread), so that no other notice, posted or sent, changes
-// the kind between the store and the call; senders on several threads and
-// posters may mix. A worker whose owner may be waiting for it must post,
-// never send.
+// PostNotice and SendNotice deliver a notice as one message that carries its
+// kind with its values (a posted notice: kPostedNotice, the kind in the high
+// half of wParam; a sent one: kSentNotice). The window makes that kind the
+// pending kind for that OnNotify only, on its own thread, so notices posted
+// and sent by several threads at once each keep their own kind, and a kind
+// set by kSetKind keeps its place. Posting never waits; sending waits until
+// OnNotify has returned. A worker whose owner may be waiting for it must
+// post, never send.
 //
 // The window is message-only: it is never shown, enumerated or seen by other
 // processes, which is all a notice carrier needs. Used by the conversion
@@ -23,7 +22,6 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "platform/win32/message.h"
 #include "platform/win32/types.h"
@@ -35,6 +33,9 @@ class CNotifyWnd {
   static constexpr WPARAM kSetKind = WM_USER + 1;
   // The window's own message for a sent notice (lParam: the notice).
   static constexpr UINT kSentNotice = WM_USER + 0x102;
+  // The window's own message for a posted notice: wParam = the kind << 32 |
+  // the notice's wParam, lParam = the notice's lParam.
+  static constexpr UINT kPostedNotice = WM_USER + 0x103;
 
   CNotifyWnd() = default;
   // Destroys the window when it owns it (on the thread that made it).
@@ -71,9 +72,11 @@ class CNotifyWnd {
   // The window's command handler: kSetKind stores the kind, anything else
   // goes to OnNotify. Answers 0, so the default handling follows.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  // OnWindowMessage first, then the command routing and the class's own
-  // procedure.
+  // OnWindowMessage first, then the notices, the command routing and the
+  // class's own procedure.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // OnNotify(wParam, lParam) with `kind` pending while it runs.
+  void NotifyWithKind(LONG kind, WPARAM wParam, LPARAM lParam);
 
   HWND hWnd_ = nullptr;
   std::atomic<LONG> pendingKind_{0};
@@ -89,5 +92,4 @@ class CNotifyWnd {
   };
 
   WNDPROC classProc_ = nullptr;
-  std::mutex postLock_;
 };

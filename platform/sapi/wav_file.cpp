@@ -101,17 +101,22 @@ bool readWavFile(const std::filesystem::path& path, WavData& out, std::string* e
   std::string file;
   if (kv::win32::ReadError failure = kv::win32::readWholeFile(path, file, kMaxWavFileBytes))
     return fail(error, "cannot read " + path.string() + ": " + failure.reason);
-  kv::ByteReader in(file);
+  return parseWav(reinterpret_cast<const BYTE*>(file.data()), file.size(), out, error);
+}
+
+bool parseWav(const BYTE* bytes, size_t size, WavData& out, std::string* error) {
+  if (!bytes) return fail(error, "not a RIFF WAVE file");
+  kv::ByteReader in(bytes, size);
   if (in.view(4) != "RIFF" || !in.skip(4) || in.view(4) != "WAVE")
     return fail(error, "not a RIFF WAVE file");
   bool haveFormat = false, haveData = false;
   while (in.remaining() >= 8 && !haveData) {
     const std::string_view tag = in.view(4);
-    const DWORD size = in.le32();
-    if (size > in.remaining()) return fail(error, "chunk size beyond the end of the file");
-    kv::ByteReader body(in.current(), size);
+    const DWORD chunk = in.le32();
+    if (chunk > in.remaining()) return fail(error, "chunk size beyond the end of the file");
+    kv::ByteReader body(in.current(), chunk);
     if (tag == "fmt ") {
-      if (size < 16) return fail(error, "format chunk too short");
+      if (chunk < 16) return fail(error, "format chunk too short");
       out.format.wFormatTag = body.le16();
       out.format.nChannels = body.le16();
       out.format.nSamplesPerSec = body.le32();
@@ -121,12 +126,12 @@ bool readWavFile(const std::filesystem::path& path, WavData& out, std::string* e
       out.format.cbSize = 0;
       haveFormat = true;
     } else if (tag == "data") {
-      out.samples.assign(in.current(), in.current() + size);
+      out.samples.assign(in.current(), in.current() + chunk);
       haveData = true;
     }
     // A chunk of odd size is followed by a pad byte (absent at the very end).
-    in.skip(size);
-    if ((size & 1) && in.remaining() > 0) in.skip(1);
+    in.skip(chunk);
+    if ((chunk & 1) && in.remaining() > 0) in.skip(1);
   }
   if (!haveFormat || !haveData) return fail(error, "missing format or data chunk");
   if (out.format.wFormatTag != WAVE_FORMAT_PCM || out.format.nChannels == 0 ||

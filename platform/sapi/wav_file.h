@@ -76,5 +76,7 @@ struct WavData {
 // False with a reason when the file cannot be read or is not a PCM WAV file
 // whose chunk sizes fit the file.
 bool readWavFile(const std::filesystem::path& path, WavData& out, std::string* error = nullptr);
+// The same for a WAV image in memory.
+bool parseWav(const BYTE* bytes, size_t size, WavData& out, std::string* error = nullptr);
 
 }  // namespace kv::sapi

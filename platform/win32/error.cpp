@@ -79,6 +79,10 @@ constexpr ErrorEntry kErrorTexts[] = {
     {ERROR_CLASS_DOES_NOT_EXIST, u"Class does not exist."},
     {ERROR_INVALID_MSGBOX_STYLE, u"Invalid message box style."},
     {ERROR_TIMEOUT, u"This operation returned because the timeout period expired."},
+    {ERROR_RESOURCE_NAME_NOT_FOUND, u"The specified resource name cannot be found in the image file."},
+    {ERROR_HOTKEY_ALREADY_REGISTERED, u"Hot key is already registered."},
+    {ERROR_HOTKEY_NOT_REGISTERED, u"Hot key is not registered."},
+    {ERROR_CLIPBOARD_NOT_OPEN, u"Thread does not have a clipboard open."},
 };
 
 // A Win32 error wrapped as an HRESULT (0x8007xxxx) has the text of the error.

@@ -13,15 +13,6 @@
 namespace kv::win32 {
 namespace {
 
-// Headless: say what the box said, answer as the user pressing Enter would.
-int headlessBox(HWND, std::u16string_view text, std::u16string_view caption, UINT type) {
-  std::u16string line(caption);
-  if (!line.empty()) line += u": ";
-  line += text;
-  kv::diagnostic("message box", toUtf8(line));
-  return defaultMessageBoxAnswer(type);
-}
-
 struct HandlerSlot {
   std::mutex lock;
   MessageBoxHandler handler;
@@ -34,10 +25,19 @@ HandlerSlot& slot() {
 
 MessageBoxHandler currentHandler() {
   std::lock_guard g(slot().lock);
-  return slot().handler ? slot().handler : MessageBoxHandler(headlessBox);
+  return slot().handler ? slot().handler : MessageBoxHandler(headlessMessageBox);
 }
 
 }  // namespace
+
+// Headless: say what the box said, answer as the user pressing Enter would.
+int headlessMessageBox(HWND, std::u16string_view text, std::u16string_view caption, UINT type) {
+  std::u16string line(caption);
+  if (!line.empty()) line += u": ";
+  line += text;
+  kv::diagnostic("message box", toUtf8(line));
+  return defaultMessageBoxAnswer(type);
+}
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
   std::lock_guard g(slot().lock);

@@ -82,6 +82,10 @@ using MessageBoxHandler = std::function<int(HWND owner, std::u16string_view text
 // called from several threads at once.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 
+// The headless default: reports "caption: text" on the diagnostics channel
+// ("message box") and returns the default button's answer.
+int headlessMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+
 // The buttons of a box type in display order (Help last with MB_HELP); empty
 // for an unknown button set.
 std::vector<int> messageBoxButtons(UINT type);

@@ -1,10 +1,12 @@
 // Window classes, the window table, creation and destruction.
 #include "platform/win32/window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/win32/case_fold.h"
@@ -84,7 +86,32 @@ void destroyTree(const std::shared_ptr<Window>& w) {
   if (published) remote::publishWindows();
 }
 
+std::atomic<WindowCreationHook> creationHook{nullptr};
+std::atomic<DefaultProcedureHook> defaultHook{nullptr};
+
+struct ForeignSlot {
+  std::mutex lock;
+  std::shared_ptr<ForeignWindows> windows;
+};
+ForeignSlot& foreignSlot() {
+  static ForeignSlot s;
+  return s;
+}
+
 }  // namespace
+
+void setWindowCreationHook(WindowCreationHook hook) { creationHook.store(hook); }
+void setDefaultProcedureHook(DefaultProcedureHook hook) { defaultHook.store(hook); }
+
+void setForeignWindows(std::shared_ptr<ForeignWindows> windows) {
+  std::lock_guard g(foreignSlot().lock);
+  foreignSlot().windows = std::move(windows);
+}
+
+std::shared_ptr<ForeignWindows> foreignWindows() {
+  std::lock_guard g(foreignSlot().lock);
+  return foreignSlot().windows;
+}
 
 Table& table() {
   static Table* t = [] {
@@ -360,9 +387,16 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
+  if (auto hook = creationHook.load(); hook && !messageOnly) hook(hwnd, cs);
   if (!callWindowProcedure(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     removeWindow(w);
     forgetWindowMessages(w->queue, hwnd);
+    std::shared_ptr<WindowHost> host;
+    {
+      std::lock_guard g(t.lock);
+      host = w->host;
+    }
+    if (host) host->destroyed(hwnd);
     return nullptr;
   }
   if (callWindowProcedure(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
@@ -406,6 +440,11 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (auto hook = defaultHook.load()) {
+    bool handled = false;
+    LRESULT result = hook(hwnd, msg, wParam, lParam, handled);
+    if (handled) return result;
+  }
   switch (msg) {
     case WM_NCCREATE:
       return TRUE;
@@ -461,6 +500,10 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 
 BOOL IsWindow(HWND hwnd) {
   if (!hwnd) return FALSE;
+  if (isForeignWindow(hwnd)) {
+    auto foreign = foreignWindows();
+    return foreign && foreign->exists(hwnd) ? TRUE : FALSE;
+  }
   if (findLocalWindow(hwnd)) return TRUE;
   PublishedWindow p;
   return remote::findWindow(windowNumber(hwnd), p) ? TRUE : FALSE;

@@ -199,12 +199,43 @@ class WindowHost {
 BOOL setWindowHost(HWND hwnd, std::shared_ptr<WindowHost> host);
 std::shared_ptr<WindowHost> windowHost(HWND hwnd);
 
+// The UI layer's part in creating windows: called on the creating thread for
+// every window that is not message-only, once it stands in the table and
+// before WM_NCCREATE, so that a widget can stand behind it from its first
+// message on (the hook sets the window's host). One hook per process.
+using WindowCreationHook = void (*)(HWND hwnd, const CREATESTRUCTW& cs);
+void setWindowCreationHook(WindowCreationHook hook);
+
+// The UI layer's default handling, asked first by DefWindowProcW for every
+// message: drawing, input and the standard controls' messages. When it
+// leaves `handled` false, DefWindowProcW goes on with its own defaults.
+using DefaultProcedureHook = LRESULT (*)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+void setDefaultProcedureHook(DefaultProcedureHook hook);
+
+// Windows of other programs on the display, outside the machine root's
+// table. The UI layer names them by handles of its own, with the top bit of
+// the number set (table numbers stay below it), and answers for them here.
+constexpr DWORD kForeignWindowBit = 0x80000000u;
+class ForeignWindows {
+ public:
+  virtual ~ForeignWindows() = default;
+  virtual bool exists(HWND hwnd) = 0;
+  virtual bool setForeground(HWND hwnd) = 0;
+  // The display's active window: one of ours, a foreign one, or null when
+  // the display cannot tell (then the table's own foreground answers).
+  virtual HWND foreground() = 0;
+};
+void setForeignWindows(std::shared_ptr<ForeignWindows> windows);
+std::shared_ptr<ForeignWindows> foreignWindows();
+inline bool isForeignWindow(HWND hwnd);
+
 // The number a window handle stands for, and back.
 inline DWORD windowNumber(HWND hwnd) {
   auto value = reinterpret_cast<std::uintptr_t>(hwnd);
   return value > 0xFFFFFFFFu ? 0 : static_cast<DWORD>(value);
 }
 inline HWND windowFromNumber(DWORD number) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number)); }
+inline bool isForeignWindow(HWND hwnd) { return (windowNumber(hwnd) & kForeignWindowBit) != 0; }
 
 // --- Used by the message layer and the cross-process part. ---
 

@@ -376,6 +376,12 @@ BOOL IsIconic(HWND hwnd) {
 BOOL SetForegroundWindow(HWND hwnd) {
   auto& t = table();
   std::shared_ptr<WindowHost> host;
+  if (isForeignWindow(hwnd)) {
+    auto foreign = foreignWindows();
+    if (foreign && foreign->setForeground(hwnd)) return TRUE;
+    failInvalid();
+    return FALSE;
+  }
   if (!findLocalWindow(hwnd)) return remote::setForegroundWindow(hwnd) ? TRUE : FALSE;
   {
     std::lock_guard g(t.lock);
@@ -406,6 +412,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
 }
 
 HWND GetForegroundWindow() {
+  if (auto foreign = foreignWindows())
+    if (HWND active = foreign->foreground()) return active;
   auto& t = table();
   std::lock_guard g(t.lock);
   return t.windows.count(t.foreground) ? windowFromNumber(t.foreground) : nullptr;

@@ -122,6 +122,54 @@ TEST(NotifyWnd, NoticesFromWorkersArriveOnTheOwnerThreadInOrder) {
   for (auto id : handledOn) EXPECT_EQ(id, owner);
 }
 
+// Posting threads never mix their kinds: each notice is one message that
+// carries its kind with its values, so a kind posted by one thread cannot
+// land between another thread's kind and values.
+TEST(NotifyWnd, TwoPostingThreadsKeepEachKindWithItsValues) {
+  RecordingWnd wnd;
+  ASSERT_NE(wnd.Create(), nullptr);
+  constexpr int kEach = 5000;
+  std::atomic<bool> go{false};
+  auto poster = [&](WPARAM who) {
+    while (!go.load()) std::this_thread::yield();
+    for (int i = 0; i < kEach; ++i) EXPECT_TRUE(wnd.PostNotice(static_cast<LONG>(100 + who), who, i));
+  };
+  std::thread first(poster, 1), second(poster, 2);
+  go = true;
+  first.join();
+  second.join();
+  pump();
+
+  ASSERT_EQ(wnd.notices.size(), static_cast<size_t>(2 * kEach));
+  std::vector<LPARAM> next(3, 0);
+  for (const Notice& n : wnd.notices) {
+    ASSERT_EQ(n.kind, 100 + static_cast<LONG>(n.wParam)) << "value " << n.lParam;
+    EXPECT_EQ(n.lParam, next[n.wParam]++);
+  }
+}
+
+// A notice handled while another one's handler runs (the handler pumps
+// messages) does not leave its kind behind for the outer handler.
+TEST(NotifyWnd, NestedNoticeLeavesTheOuterKind) {
+  struct Nesting : RecordingWnd {
+    std::vector<LONG> kindsAfter;
+    LONG OnNotify(WPARAM w, LPARAM l) override {
+      RecordingWnd::OnNotify(w, l);
+      if (w == 1) {
+        PostNotice(9, 2, 0);
+        pump();
+        kindsAfter.push_back(PendingKind());
+      }
+      return 0;
+    }
+  } wnd;
+  ASSERT_NE(wnd.Create(), nullptr);
+  ASSERT_TRUE(wnd.PostNotice(5, 1, 0));
+  pump();
+  EXPECT_EQ(wnd.notices, (std::vector<Notice>{{5, 1, 0}, {9, 2, 0}}));
+  EXPECT_EQ(wnd.kindsAfter, std::vector<LONG>{5});
+}
+
 TEST(NotifyWnd, SendersDoNothingOnceTheWindowIsGone) {
   auto wnd = std::make_unique<RecordingWnd>();
   HWND hwnd = wnd->Create();

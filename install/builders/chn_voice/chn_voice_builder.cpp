@@ -1,5 +1,6 @@
 #include "install/builders/chn_voice/chn_voice_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,14 +12,19 @@
 #include "install/builders/chn_voice/voice_check.h"
 #include "install/builders/chn_voice/voice_model.h"
 #include "install/builders/chn_voice/zhuyin_phones.h"
+#include "platform/base/byte_io.h"
 
 namespace chnvoice {
 
 namespace {
 
 constexpr double kPeakTarget = 0.708 * 32767;  // -3 dBFS
-constexpr double kMeasuringGain = 0.05;         // low enough that nothing clips while measuring
-constexpr double kPostfilterBeta = 0.4;
+constexpr double kMeasuringGain = 0.05;        // low enough that nothing clips while measuring
+// No postfilter: the formant renderer's spectra are not smoothed as a
+// trained model's are, and sharpening their formants further thins the voice
+// and, at a man's pitch, drowns the pitch (the men's voices lost most of
+// their voiced frames in a pitch tracker with it).
+constexpr double kPostfilterBeta = 0.0;
 
 SynthesisParameters Parameters(double gain) {
   SynthesisParameters p;
@@ -67,7 +73,7 @@ bool CheckSyllableFile(const std::filesystem::path& path, std::string* error) {
   if (!file) return Fail(error, "cannot read " + path.string());
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (bytes.size() < 2) return Fail(error, path.string() + " is too short");
-  const std::size_t count = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8);
+  const std::size_t count = kv::loadLe16(bytes.data());
   if (count != kSyllableCount || bytes.size() < 2 + count * kSyllableRecordSize) {
     return Fail(error, path.string() + " does not hold the 420 syllables");
   }
@@ -83,6 +89,9 @@ bool CheckSyllableFile(const std::filesystem::path& path, std::string* error) {
 
 bool BuildChnVoice(const ChnVoiceOptions& options, ChnVoiceFigures& figures, std::string* error) {
   figures = ChnVoiceFigures{};
+  auto say = [&](const std::string& text) {
+    if (options.progress) options.progress(text);
+  };
   if (!CheckSyllableFile(options.syllableFile, error)) return false;
   SyllablePhoneTable table{};
   if (!MakeSyllablePhoneTable(table)) return Fail(error, "the syllables do not split into phones");
@@ -105,14 +114,21 @@ bool BuildChnVoice(const ChnVoiceOptions& options, ChnVoiceFigures& figures, std
   std::filesystem::remove_all(fresh, ec);
   std::filesystem::remove_all(work, ec);
 
+  say("rendering " + std::to_string(requests.size()) + " recordings (" + std::to_string(syllables.size()) +
+      " syllables in 4 tones) with " + std::to_string(options.jobs) + " jobs");
+  const std::size_t step = std::max<std::size_t>(1, requests.size() / 10);
+  auto rendered = [&](std::size_t done, std::size_t total) {
+    if (done % step == 0 || done == total) {
+      say("rendered and analysed " + std::to_string(done) + " of " + std::to_string(total) + " recordings");
+    }
+  };
   std::vector<Recording> recordings;
-  const bool recorded = MakeRecordings(options.tools, work, requests, options.jobs, recordings);
+  const bool recorded = MakeRecordings(options.tools, work, requests, options.jobs, recordings, rendered);
   std::filesystem::remove_all(work, ec);
   if (!recorded) return Fail(error, "the recordings failed");
   figures.recordings = recordings.size();
 
   std::vector<SegmentedRecording> data;
-  double voicedFrames = 0;
   for (const Recording& r : recordings) {
     SyllablePhoneList list;
     SplitSyllable(ZhuyinSpelling(r.syllable), list);
@@ -122,24 +138,33 @@ bool BuildChnVoice(const ChnVoiceOptions& options, ChnVoiceFigures& figures, std
       ++figures.unusable;
       continue;
     }
-    const PhoneSegment& first = IsVoiced(s.phones.front().phone) ? s.phones.front() : s.phones[1];
-    voicedFrames += s.phones.back().end - first.begin;
     data.push_back(std::move(s));
   }
   if (data.empty()) return Fail(error, "no recording held usable speech");
+  say("placed the phones of " + std::to_string(data.size()) + " recordings (" + std::to_string(figures.unusable) +
+      " unusable)");
 
   TreeSet trees;
   ModelSet model;
   BuildSpectrumModel(data, trees[kMcepTree], model);
-  BuildDurationModel(data, trees[kDurationTree], model);
-  BuildPitchModel(voicedFrames / static_cast<double>(data.size()), trees[kLogF0Tree], model);
+  int mcepPdfs = 0;
+  for (int n : model.mcepPdfCount) mcepPdfs += n;
+  say("modelled the spectra of the phones: " + std::to_string(mcepPdfs) + " pdfs over " + std::to_string(kStates) +
+      " states");
+  const SyllableFrames frames = BuildDurationModel(data, trees[kDurationTree], model);
+  BuildPitchModel(frames, trees[kLogF0Tree], model);
+  say("modelled the durations (" + std::to_string(model.durationPdfCount) + " pdfs) and the tones (" +
+      std::to_string(model.logF0PdfCount.empty() ? 0 : model.logF0PdfCount[0]) + " log F0 pdfs a state)");
   std::string failure;
   if (!EveryLabelReachesLeaf(trees, table, &failure)) return Fail(error, "the label " + failure + " leaves a tree");
+  say("every label the engine makes reaches a leaf of the trees");
 
   if (!WriteModelFolder(fresh, trees, model) || !WriteBytes(fresh / "S2P.dat", SyllablePhoneBytes(table)) ||
       !WriteModelParameters(fresh / "mp.bin", Parameters(kMeasuringGain), nullptr)) {
     return Fail(error, "cannot write " + fresh.string());
   }
+  say("wrote the trees, the pdfs and S2P.dat; measuring the level of " + std::to_string(syllables.size()) +
+      " syllables");
   // The gain that puts the loudest syllable at -3 dBFS: every syllable once,
   // the tones taken in turn (the spectra, which set the level, do not depend
   // on the tone).

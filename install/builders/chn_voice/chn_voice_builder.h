@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct ChnVoiceOptions {
   std::vector<int> syllables;          // the syllables to record; empty: all 420
   int jobs = 4;
   RecordingTools tools = DefaultRecordingTools();
+  // Told of each step as it ends (recordings every tenth), for a build that
+  // takes minutes; may be empty.
+  std::function<void(const std::string&)> progress;
 };
 
 struct ChnVoiceFigures {

@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
   }
   if (options.syllableFile.empty() || options.out.empty()) return usage();
 
+  // Each step as it ends: the whole build takes minutes.
+  options.progress = [](const std::string& text) {
+    std::printf("build_chn_voice: %s\n", text.c_str());
+    std::fflush(stdout);
+  };
   const auto start = std::chrono::steady_clock::now();
   chnvoice::ChnVoiceFigures f;
   std::string error;

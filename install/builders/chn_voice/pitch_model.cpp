@@ -2,8 +2,22 @@
 // state takes its value from the tone's contour at the state's place in the
 // syllable's voiced part: a voiced initial holds its start, a medial the next
 // share, the rhyme the rest. Unvoiced initials and pauses are unvoiced.
-#include <cmath>
+//
+// The engine unvoices a rhyme's last state before a pause; there the
+// contour runs over the rhyme's first four states, so that the voice
+// reaches the tone's end (the top of a second tone, the bottom of a fourth)
+// instead of losing it with the last state.
+// Each state's delta is the contour's slope, scaled to the syllable's voiced
+// length in its place: the generated contour then runs through the states
+// as a line rather than as steps. Where one syllable's voice runs into the
+// next (a rhyme's last state, the first state of a syllable that begins
+// voiced) the deltas are loose, so that the voice moves to the next tone's
+// start within a few frames instead of dragging the last tone's end into
+// it (a second tone after a first would otherwise start high and hardly
+// rise).
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "install/builders/chn_voice/voice_model.h"
 #include "install/builders/chn_voice/zhuyin_phones.h"
@@ -14,15 +28,37 @@ namespace {
 
 constexpr int kStreams = 3;
 constexpr double kStaticVariance = 0.003;
-constexpr double kDeltaVariance = 0.0003;
+constexpr double kDeltaVariance = 0.0001;
 constexpr double kAccelerationVariance = 0.01;
+constexpr double kJoinDeltaVariance = 0.01;
+constexpr double kJoinAccelerationVariance = 1.0;
 
-// One voiced leaf: a contour over a span of the syllable's voiced part.
+// Shares of a syllable's voiced part: a voiced initial takes the first, a
+// medial the next. Before a pause the rhyme is lengthened most.
+struct Shares {
+  double initial;
+  double medial;
+};
+constexpr Shares kInsideShares = {0.15, 0.25};
+constexpr Shares kFinalShares = {0.1, 0.18};
+
+// One voiced leaf: a contour over the span [from, to] of the syllable's
+// voiced part, spread over the phone's first `voicedStates` states.
 struct ContourLeaf {
   int tone = 0;
-  int variant = 0;
+  SyllablePlace place = SyllablePlace::Inside;
+  int previousTone = 0;
   double from = 0;
   double to = 1;
+  int voicedStates = kStates;
+  bool opens = false;   // its first state may follow the voice of the syllable before
+  bool closes = false;  // its last state runs into the next syllable
+
+  bool Joins(int state) const { return (opens && state == 0) || (closes && state == kStates - 1); }
+  double At(int state) const {
+    if (state >= voicedStates) return to;
+    return from + (state + 0.5) / voicedStates * (to - from);
+  }
 };
 
 std::vector<int> PhonesWhere(bool (*keep)(int)) {
@@ -45,53 +81,62 @@ std::vector<std::string> LeftPatterns(const std::vector<int>& phones) {
   return out;
 }
 
-}  // namespace
-
-double LevelToLogF0(double level) {
-  return std::log(kLowHz) + (level - 1.0) / 4.0 * std::log(kHighHz / kLowHz);
+double Ramp(double x, double x0, double x1, double y0, double y1) {
+  return y0 + (y1 - y0) * std::clamp((x - x0) / (x1 - x0), 0.0, 1.0);
 }
 
-double ToneLevel(int tone, int variant, double x) {
+}  // namespace
+
+double LevelToLogF0(double level) { return std::log(kLowHz) + (level - 1.0) / 4.0 * std::log(kHighHz / kLowHz); }
+
+double ToneLevel(int tone, SyllablePlace place, int previousTone, double x) {
   x = std::clamp(x, 0.0, 1.0);
+  const bool beforePause = place == SyllablePlace::Final;
   switch (tone) {
-    case 1: return 5.0 - 0.2 * x;                                      // 55
-    case 2: return x < 0.3 ? 2.6 - x : 2.3 + (x - 0.3) / 0.7 * 2.9;  // 35, a slight dip first
-    case 3:
-      if (variant == 0) return x < 0.5 ? 2.0 - 2.0 * x : 1.0 + (x - 0.5) * 6.0;  // 214
-      return x < 0.6 ? 2.0 - x / 0.6 : 1.0;                                    // 21 before a syllable
-    case 4: return 5.2 - 4.2 * x;                                               // 51
+    case 1:  // 55
+      return 5.0 - 0.15 * x;
+    case 2:  // 35, a slight dip first
+      return x < 0.2 ? Ramp(x, 0.0, 0.2, 3.0, 2.8) : Ramp(x, 0.2, 1.0, 2.8, 5.0);
+    case 3:  // 214 before a pause, 21 (low) before another syllable
+      if (beforePause) return x < 0.45 ? Ramp(x, 0.0, 0.45, 2.0, 1.0) : Ramp(x, 0.45, 1.0, 1.0, 3.5);
+      return Ramp(x, 0.0, 0.6, 2.0, 1.0);
+    case 4:  // 51; inside a phrase it falls less far
+      return beforePause ? Ramp(x, 0.0, 1.0, 5.2, 1.0) : Ramp(x, 0.0, 1.0, 5.0, 1.7);
     case 5: {
-      // Short and level, placed by the syllable before it.
+      // Short and falling, from a level the syllable before it sets.
       static constexpr double kAfter[6] = {3.0, 2.3, 3.0, 4.0, 1.6, 2.5};
-      const double start = variant >= 0 && variant <= 5 ? kAfter[variant] : 3.0;
+      const double start = previousTone >= 0 && previousTone <= 5 ? kAfter[previousTone] : 3.0;
       return start - 0.5 * x;
     }
-    default: return 3.0;
+    default:
+      return 3.0;
   }
 }
 
-void BuildPitchModel(double syllableFrames, TreeFile& trees, ModelSet& model) {
+void BuildPitchModel(const SyllableFrames& frames, TreeFile& trees, ModelSet& model) {
   QuestionSet questions;
   std::vector<ContourLeaf> leaves;
   // Pdf 1 is the unvoiced one; contour leaves follow.
-  auto contour = [&](int tone, int variant, double from, double to) {
-    leaves.push_back({tone, variant, from, to});
+  auto contour = [&](ContourLeaf leaf) {
+    leaves.push_back(leaf);
     return Leaf(static_cast<int>(leaves.size()) + 1);
   };
-  auto toneTree = [&](double from, double to) {
+  auto toneTree = [&](SyllablePlace place, double from, double to, int voicedStates, bool opens, bool closes) {
+    const ContourLeaf base{0, place, 0, from, to, voicedStates, opens, closes};
+    auto with = [&](int tone, int previous) {
+      ContourLeaf leaf = base;
+      leaf.tone = tone;
+      leaf.previousTone = previous;
+      return contour(leaf);
+    };
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> tones;
-    tones.emplace_back(questions.Tone(1), contour(1, 0, from, to));
-    tones.emplace_back(questions.Tone(2), contour(2, 0, from, to));
-    std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> third;
-    third.emplace_back(questions.NextTone(0), contour(3, 0, from, to));
-    tones.emplace_back(questions.Tone(3), DecisionList(std::move(third), contour(3, 1, from, to)));
-    tones.emplace_back(questions.Tone(4), contour(4, 0, from, to));
+    for (int tone = 1; tone <= 4; ++tone) tones.emplace_back(questions.Tone(tone), with(tone, 0));
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> neutral;
     for (int previous = 1; previous <= 5; ++previous) {
-      neutral.emplace_back(questions.PreviousTone(previous), contour(5, previous, from, to));
+      neutral.emplace_back(questions.PreviousTone(previous), with(5, previous));
     }
-    tones.emplace_back(questions.Tone(5), DecisionList(std::move(neutral), contour(5, 0, from, to)));
-    return DecisionList(std::move(tones), contour(0, 0, from, to));
+    tones.emplace_back(questions.Tone(5), DecisionList(std::move(neutral), with(5, 0)));
+    return DecisionList(std::move(tones), with(0, 0));
   };
 
   const std::vector<int> unvoicedInitials =
@@ -105,21 +150,31 @@ void BuildPitchModel(double syllableFrames, TreeFile& trees, ModelSet& model) {
   const int afterVoicedInitial = questions.Named("L-Voiced_Initial", LeftPatterns(voicedInitials));
   const int afterMedial = questions.Named("L-Medial", LeftPatterns(medials));
 
-  // The voiced part's shares: a voiced initial 0.15, a medial 0.25.
-  std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> medialCases;
-  medialCases.emplace_back(afterVoicedInitial, toneTree(0.15, 0.4));
-  std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> rhymeCases;
-  rhymeCases.emplace_back(questions.Place(0), toneTree(0.0, 1.0));
-  rhymeCases.emplace_back(afterMedial, toneTree(0.25, 1.0));
-  rhymeCases.emplace_back(afterVoicedInitial, toneTree(0.15, 1.0));
+  // The phones of a syllable at `place`.
+  auto syllable = [&](SyllablePlace place) {
+    const Shares& share = place == SyllablePlace::Final ? kFinalShares : kInsideShares;
+    const bool beforePause = place == SyllablePlace::Final;
+    const int voicedStates = beforePause ? kStates - 1 : kStates;
+    std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> rhymeCases;
+    rhymeCases.emplace_back(questions.Place(0), toneTree(place, 0.0, 1.0, voicedStates, true, !beforePause));
+    rhymeCases.emplace_back(afterMedial, toneTree(place, share.medial, 1.0, voicedStates, false, !beforePause));
+    rhymeCases.emplace_back(afterVoicedInitial, toneTree(place, share.initial, 1.0, voicedStates, false, !beforePause));
+    std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> medialCases;
+    medialCases.emplace_back(afterVoicedInitial,
+                             toneTree(place, share.initial, share.initial + share.medial, kStates, false, false));
+    std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> phones;
+    phones.emplace_back(voicedInitial, toneTree(place, 0.0, share.initial, kStates, true, false));
+    phones.emplace_back(medial,
+                        DecisionList(std::move(medialCases), toneTree(place, 0.0, share.medial, kStates, true, false)));
+    return DecisionList(std::move(phones), DecisionList(std::move(rhymeCases),
+                                                        toneTree(place, 0.0, 1.0, voicedStates, false, !beforePause)));
+  };
   std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> top;
   top.emplace_back(questions.Pause(), Leaf(1));
   top.emplace_back(unvoiced, Leaf(1));
-  top.emplace_back(voicedInitial, toneTree(0.0, 0.15));
-  top.emplace_back(medial, DecisionList(std::move(medialCases), toneTree(0.0, 0.25)));
-  const std::unique_ptr<ShapeNode> shape = DecisionList(std::move(top), DecisionList(std::move(rhymeCases), toneTree(0.0, 1.0)));
+  top.emplace_back(questions.NextTone(0), syllable(SyllablePlace::Final));
+  const std::unique_ptr<ShapeNode> shape = DecisionList(std::move(top), syllable(SyllablePlace::Inside));
 
-  const double frames = std::max(syllableFrames, 4.0);
   model.logF0StreamCount = kStreams;
   model.logF0PdfCount.assign(kStates, 0);
   model.logF0Offset.assign(kStates, 0);
@@ -129,15 +184,15 @@ void BuildPitchModel(double syllableFrames, TreeFile& trees, ModelSet& model) {
     model.logF0Offset[state] = model.logF0Pdfs.size();
     for (int k = 0; k < kStreams; ++k) model.logF0Pdfs.push_back(LogF0Stream{0.0, 1.0, 0.0, 1.0});
     for (const ContourLeaf& leaf : leaves) {
-      const double x = leaf.from + (state + 0.5) / kStates * (leaf.to - leaf.from);
+      const double length = std::max(leaf.place == SyllablePlace::Final ? frames.final : frames.inside, 4.0);
+      const double x = leaf.At(state);
       const double h = 0.01;
-      const double level = ToneLevel(leaf.tone, leaf.variant, x);
-      const double slope = (LevelToLogF0(ToneLevel(leaf.tone, leaf.variant, x + h)) -
-                            LevelToLogF0(ToneLevel(leaf.tone, leaf.variant, x - h))) /
-                           (2 * h);
-      model.logF0Pdfs.push_back(LogF0Stream{LevelToLogF0(level), kStaticVariance, 1.0, 0.0});
-      model.logF0Pdfs.push_back(LogF0Stream{slope / frames, kDeltaVariance, 1.0, 0.0});
-      model.logF0Pdfs.push_back(LogF0Stream{0.0, kAccelerationVariance, 1.0, 0.0});
+      auto logF0 = [&](double at) { return LevelToLogF0(ToneLevel(leaf.tone, leaf.place, leaf.previousTone, at)); };
+      const double slope = (logF0(x + h) - logF0(x - h)) / (2 * h);
+      model.logF0Pdfs.push_back(LogF0Stream{logF0(x), kStaticVariance, 1.0, 0.0});
+      const bool joins = leaf.Joins(state);
+      model.logF0Pdfs.push_back(LogF0Stream{slope / length, joins ? kJoinDeltaVariance : kDeltaVariance, 1.0, 0.0});
+      model.logF0Pdfs.push_back(LogF0Stream{0.0, joins ? kJoinAccelerationVariance : kAccelerationVariance, 1.0, 0.0});
     }
     model.logF0PdfCount[state] = static_cast<int>(leaves.size()) + 1;
     trees.trees.push_back(MakeTree(*shape, state + 2));

@@ -2,7 +2,26 @@
 // neighbouring phone of its syllable that the recordings hold (the right
 // neighbour of an initial or medial, the left one of a rhyme), one for the
 // phone in any context, one for the pauses and one for everything else.
+//
+// The voiced phones take a spectral tilt as well. eSpeak NG's formant voice
+// has little below its first formant and strong formants up to 4.5 kHz: a
+// thin voice, and one whose pitch is weak once the variants lower it to a
+// man's (below about 130 Hz, a pulse train under that envelope no longer
+// sounds, or tracks, as voiced while the tone moves). A voice's own source
+// falls with frequency; the tilt gives the spectra that fall: +10 dB at
+// 150 Hz and below, -15 dB from 3 kHz up, even in log frequency between.
+//
+// A chunk begins and ends with speech, and parameter generation drops the
+// delta terms that reach past its ends, which then act as zeros: the first
+// frames' deltas pull the second frame towards silence, and with the static
+// variance of an onset (the level rises through it) the frames split into
+// an odd and an even contour, a level that alternates frame by frame (a
+// 100 Hz buzz that pitch trackers hear as the pitch). The first state of a
+// chunk's first phone and the last state of its last phone therefore have
+// no delta terms.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 
 #include "install/builders/chn_voice/voice_model.h"
@@ -15,6 +34,13 @@ namespace {
 constexpr int kVector = 2 * kCoefficients;  // static and delta
 constexpr double kFloorShare = 0.01;        // of the variance over all speech
 constexpr double kMinVariance = 1e-6;
+constexpr double kUnusedVariance = 1e20;  // a feature generation leaves out
+
+constexpr double kTiltLowHz = 150.0;
+constexpr double kTiltLowDb = 10.0;
+constexpr double kTiltHighHz = 3000.0;
+constexpr double kTiltHighDb = -15.0;
+constexpr int kTiltOrder = 6;  // the tilt as a smooth curve: its first mel-cepstral coefficients
 
 // Sums of the frames a pdf is made of.
 struct Accumulator {
@@ -60,21 +86,51 @@ int ContextOf(const std::vector<PhoneSegment>& phones, std::size_t i) {
 
 struct StateStatistics {
   std::map<std::pair<int, int>, Accumulator> byContext;  // (phone, context)
-  std::map<int, Accumulator> byPhone;                   // the phone's default
-  std::map<int, Accumulator> pooled;                    // phones with no plain form
+  std::map<int, Accumulator> byPhone;                    // the phone's default
+  std::map<int, Accumulator> pooled;                     // phones with no plain form
   Accumulator speech;
   Accumulator silence;
 };
 
-void AppendPdf(const Accumulator& a, const std::vector<double>& floor, ModelSet& model) {
+void AppendPdf(const Accumulator& a, const std::vector<double>& floor, bool withDeltas, ModelSet& model) {
   for (int k = 0; k < kVector; ++k) model.mcepPdfs.push_back(a.Mean(k));
-  for (int k = 0; k < kVector; ++k) model.mcepPdfs.push_back(std::max(a.Variance(k), floor[k]));
+  for (int k = 0; k < kVector; ++k) {
+    model.mcepPdfs.push_back(k >= kCoefficients && !withDeltas ? kUnusedVariance : std::max(a.Variance(k), floor[k]));
+  }
+}
+
+// The tilt in dB at `hz`.
+double TiltDb(double hz) {
+  if (hz <= kTiltLowHz) return kTiltLowDb;
+  if (hz >= kTiltHighHz) return kTiltHighDb;
+  return kTiltLowDb + (kTiltHighDb - kTiltLowDb) * std::log(hz / kTiltLowHz) / std::log(kTiltHighHz / kTiltLowHz);
+}
+
+// The mel-cepstrum of the tilt: log|H| = sum c(m) cos(m w~) over the warped
+// frequency w~, so c(m) is the tilt's cosine series over w~ (in nepers).
+std::array<double, kTiltOrder + 1> TiltCepstrum() {
+  std::array<double, kTiltOrder + 1> c{};
+  constexpr int kSteps = 2048;
+  auto warp = [](double w) { return w + 2.0 * std::atan(kAlpha * std::sin(w) / (1.0 - kAlpha * std::cos(w))); };
+  for (int i = 0; i < kSteps; ++i) {
+    const double w0 = M_PI * i / kSteps;
+    const double w1 = M_PI * (i + 1) / kSteps;
+    const double hz = (w0 + w1) / 2.0 / M_PI * kRate / 2.0;
+    const double nepers = TiltDb(hz) / 20.0 * std::log(10.0);
+    const double lo = warp(w0);
+    const double hi = warp(w1);
+    for (int m = 0; m <= kTiltOrder; ++m) c[m] += nepers * std::cos(m * (lo + hi) / 2.0) * (hi - lo);
+  }
+  for (double& v : c) v /= M_PI;
+  c[0] /= 2.0;
+  return c;
 }
 
 }  // namespace
 
 void BuildSpectrumModel(const std::vector<SegmentedRecording>& data, TreeFile& trees, ModelSet& model) {
   std::vector<StateStatistics> states(kStates);
+  const std::array<double, kTiltOrder + 1> tilt = TiltCepstrum();
   double v[kVector];
   for (const SegmentedRecording& s : data) {
     const Recording& r = *s.recording;
@@ -90,6 +146,9 @@ void BuildSpectrumModel(const std::vector<SegmentedRecording>& data, TreeFile& t
         Accumulator& cell = states[state].byContext[{phone, context}];
         for (int t = begin; t < end; ++t) {
           FrameVector(r, t, v);
+          if (IsVoiced(phone)) {
+            for (int m = 0; m <= kTiltOrder; ++m) v[m] += tilt[m];
+          }
           cell.Add(v);
           if (plain) states[state].byPhone[phone].Add(v);
           states[state].speech.Add(v);
@@ -124,10 +183,14 @@ void BuildSpectrumModel(const std::vector<SegmentedRecording>& data, TreeFile& t
 
     model.mcepOffset[state] = model.mcepPdfs.size();
     int pdfs = 0;
-    auto add = [&](const Accumulator& a) {
-      AppendPdf(a, floor, model);
+    auto add = [&](const Accumulator& a, bool withDeltas = true) {
+      AppendPdf(a, floor, withDeltas, model);
       return ++pdfs;
     };
+    // The chunk's edge this state may lie on.
+    int edge = -1;
+    if (state == 0) edge = questions.Left("sil");
+    if (state == kStates - 1) edge = questions.Right("sil");
     const int silencePdf = add(st.silence);
     const int speechPdf = add(st.speech);
     // A phone heard only after medials takes all its forms as its default.
@@ -138,14 +201,14 @@ void BuildSpectrumModel(const std::vector<SegmentedRecording>& data, TreeFile& t
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> byPhone;
     for (auto& [phone, fallback] : st.byPhone) {
       std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> byContext;
+      if (edge >= 0) byContext.emplace_back(edge, Leaf(add(fallback, false)));
       for (auto& [key, cell] : st.byContext) {
         if (key.first != phone || key.second == 0) continue;
         const std::string name = PhoneName(key.second);
         const int question = KindOf(phone) == PhoneKind::Rhyme ? questions.Left(name) : questions.Right(name);
         byContext.emplace_back(question, Leaf(add(cell)));
       }
-      byPhone.emplace_back(questions.Centre(PhoneName(phone)),
-                           DecisionList(std::move(byContext), Leaf(add(fallback))));
+      byPhone.emplace_back(questions.Centre(PhoneName(phone)), DecisionList(std::move(byContext), Leaf(add(fallback))));
     }
     std::vector<std::pair<int, std::unique_ptr<ShapeNode>>> top;
     top.emplace_back(questions.Pause(), Leaf(silencePdf));

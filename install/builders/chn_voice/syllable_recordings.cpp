@@ -26,18 +26,6 @@ std::string Program(const RecordingTools& tools, const char* name) {
   return tools.sptk.empty() ? std::string(name) : ShellQuote((tools.sptk / name).string());
 }
 
-bool ReadFloats(const std::filesystem::path& path, std::vector<float>& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (bytes.size() % 4 != 0) return false;
-  // SPTK writes the machine's own floats; the builder runs on the machine
-  // that ran SPTK, so the bytes are copied as they are.
-  out.resize(bytes.size() / 4);
-  for (std::size_t k = 0; k < out.size(); ++k) std::memcpy(&out[k], bytes.data() + 4 * k, 4);
-  return true;
-}
-
 bool Record(const RecordingTools& tools, const std::filesystem::path& work, const RecordingRequest& r, Recording& out,
             std::string& error) {
   const std::string phonemes = EspeakPhonemes(ZhuyinSpelling(r.syllable), r.tone);
@@ -52,14 +40,17 @@ bool Record(const RecordingTools& tools, const std::filesystem::path& work, cons
   const std::string f0 = ShellQuote(stem.string() + ".f0");
   // 16-bit samples, so that the cepstra carry the level of 16-bit speech;
   // halved first, as the renderer's peaks would clip in the resampler.
+  // Voicing by RAPT: at the renderer's lowest pitch SWIPE' calls half of an
+  // open vowel unvoiced.
   const std::string command =
-      tools.espeak + " -v " + ShellQuote(tools.espeakVoice) + " -s " + std::to_string(tools.espeakSpeed) + " -w " + wav + " " + ShellQuote(phonemes) + " && " +
-      tools.sox + " -V1 -D " + wav + " -t raw -e signed-integer -b 16 -c 1 -r " + std::to_string(kRate) + " " + raw +
-      " vol 0.5 && " + Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "frame") + " -l 400 -p " +
+      tools.espeak + " -v " + ShellQuote(tools.espeakVoice) + " -s " + std::to_string(tools.espeakSpeed) + " -p " +
+      std::to_string(tools.espeakPitch) + " -w " + wav + " " + ShellQuote(phonemes) + " && " + tools.sox + " -V1 -D " +
+      wav + " -t raw -e signed-integer -b 16 -c 1 -r " + std::to_string(kRate) + " " + raw + " vol 0.5 && " +
+      Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "frame") + " -l 400 -p " +
       std::to_string(kFramePeriod) + " | " + Program(tools, "window") + " -l 400 -L 512 | " + Program(tools, "mcep") +
       " -l 512 -m " + std::to_string(kOrder) + " -a " + std::to_string(kAlpha) + " -e 1e-8 > " + mcep + " && " +
-      Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "pitch") + " -a 1 -s 16 -p " +
-      std::to_string(kFramePeriod) + " -L 80 -H 400 -o 1 > " + f0;
+      Program(tools, "x2x") + " +sf < " + raw + " | " + Program(tools, "pitch") + " -a 0 -s 16 -p " +
+      std::to_string(kFramePeriod) + " -L 50 -H 300 -o 1 > " + f0;
   if (!RunShell(command)) {
     error = "the recording pipeline of syllable " + std::to_string(r.syllable) + " tone " + std::to_string(r.tone) +
             " failed: " + command;
@@ -82,6 +73,18 @@ bool Record(const RecordingTools& tools, const std::filesystem::path& work, cons
 }
 
 }  // namespace
+
+bool ReadFloats(const std::filesystem::path& path, std::vector<float>& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() % 4 != 0) return false;
+  // SPTK writes the machine's own floats; the builder runs on the machine
+  // that ran SPTK, so the bytes are copied as they are.
+  out.resize(bytes.size() / 4);
+  for (std::size_t k = 0; k < out.size(); ++k) std::memcpy(&out[k], bytes.data() + 4 * k, 4);
+  return true;
+}
 
 RecordingTools DefaultRecordingTools() {
   RecordingTools tools;
@@ -114,7 +117,8 @@ bool RunShell(const std::string& command) {
 }
 
 bool MakeRecordings(const RecordingTools& tools, const std::filesystem::path& work,
-                    const std::vector<RecordingRequest>& requests, int jobs, std::vector<Recording>& out) {
+                    const std::vector<RecordingRequest>& requests, int jobs, std::vector<Recording>& out,
+                    const RecordingProgress& progress) {
   std::error_code ec;
   std::filesystem::create_directories(work, ec);
   if (ec) {
@@ -125,12 +129,16 @@ bool MakeRecordings(const RecordingTools& tools, const std::filesystem::path& wo
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex reportLock;
+  std::size_t done = 0;
   auto worker = [&] {
     for (std::size_t k = next++; k < requests.size() && !failed; k = next++) {
       std::string error;
-      if (!Record(tools, work, requests[k], out[k], error)) {
-        std::lock_guard<std::mutex> hold(reportLock);
+      const bool recorded = Record(tools, work, requests[k], out[k], error);
+      std::lock_guard<std::mutex> hold(reportLock);
+      if (!recorded) {
         if (!failed.exchange(true)) std::fprintf(stderr, "build_chn_voice: %s\n", error.c_str());
+      } else if (progress) {
+        progress(++done, requests.size());
       }
     }
   };

@@ -4,7 +4,9 @@
 // in parallel, one shell pipeline per recording, in a work folder.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@ struct RecordingTools {
   std::string espeak = "espeak-ng";
   std::string espeakVoice = "cmn+f1";  // a female variant without echo: formants that suit the pitch range
   int espeakSpeed = 200;               // words a minute: about a quarter second a syllable
+  // eSpeak NG's pitch setting (0..99): its lowest, about 85-110 Hz. The
+  // analysis window then holds several periods and the mel-cepstrum is the
+  // envelope, not the harmonics of a high voice; and the envelope reaches
+  // down to the low pitches of the men's voices.
+  int espeakPitch = 0;
   std::string sox = "sox";
   std::filesystem::path sptk;  // folder of frame, window, mcep, pitch; empty: the PATH
 };
@@ -43,12 +50,20 @@ struct RecordingRequest {
   int tone = 0;
 };
 
+// Told how many recordings are done, of how many (from one thread at a time).
+using RecordingProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Records and analyses every request with `jobs` pipelines at a time,
-// results in request order. False with a message naming the first
-// recording that failed (a program missing or failing, output missing or
-// of the wrong size).
+// results in request order; `progress` (when set) hears of every finished
+// recording. False with a message naming the first recording that failed
+// (a program missing or failing, output missing or of the wrong size).
 bool MakeRecordings(const RecordingTools& tools, const std::filesystem::path& work,
-                    const std::vector<RecordingRequest>& requests, int jobs, std::vector<Recording>& out);
+                    const std::vector<RecordingRequest>& requests, int jobs, std::vector<Recording>& out,
+                    const RecordingProgress& progress = {});
+
+// Reads a file of SPTK's floats (the machine's own byte order: SPTK ran on
+// this machine); false when it is missing or not whole floats.
+bool ReadFloats(const std::filesystem::path& path, std::vector<float>& out);
 
 // Runs `command` with /bin/sh; true when it exits with status 0.
 bool RunShell(const std::string& command);
