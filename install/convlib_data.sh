@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The conversion library's data: builds B2P.TBL, the word-to-Zhuyin table,
-# from libchewing's phrases and Unihan's Mandarin readings into BUILD_DIR/data
-# (kept in the data cache of install/data_cache.sh; built again only when
-# the builder's sources or its inputs changed), copies it to where the
-# dictionary editor looks for it (<program folder>\DLLs\B2P.TBL), and
+# from libchewing's phrases and Unihan's Mandarin readings, and the pinyin
+# data table HPinData.TBL ("KV-HPINDATA 2.1") and romanization table
+# HPinTPin.TBL ("KV -HPINTPIN 1.0") from the built-in pairs and the
+# romanization rules, into BUILD_DIR/data (kept in the data cache of
+# install/data_cache.sh; built again only when the builder's sources or its
+# inputs changed), copies them to <program folder>\DLLs (where the
+# dictionary editor looks for B2P.TBL), and
 # records the installation folder under HKLM\SOFTWARE\Korvale\Ovlex 1.1\Path
 # (AppPath), where the library looks for its user pair file.
 # Usage: install/convlib_data.sh BUILD_DIR   (root: $KV_WINROOT or the user default)
@@ -32,14 +35,15 @@ kv_cached_step convlib_data "$key" "$cache" build_convlib_data_step
 progdir_win='C:\Program Files\Korvale'
 dlls=$("$bin/kvroot" path "$progdir_win\\DLLs")
 mkdir -p "$dlls"
-if ! cmp -s "$cache/B2P.TBL" "$dlls/B2P.TBL"; then
-  cp -f "$cache/B2P.TBL" "$dlls/.B2P.TBL.new"
-  mv -f "$dlls/.B2P.TBL.new" "$dlls/B2P.TBL"
-fi
+for f in B2P.TBL HPinData.TBL HPinTPin.TBL; do
+  cmp -s "$cache/$f" "$dlls/$f" && continue
+  cp -f "$cache/$f" "$dlls/.$f.new"
+  mv -f "$dlls/.$f.new" "$dlls/$f"
+done
 
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvale\\Ovlex 1.1\\Path]\n"AppPath"="%s"\n' \
   "${progdir_win//\\/\\\\}" > "$script"
 "$bin/kvreg" import "$script"
-echo "convlib_data: B2P.TBL in $dlls"
+echo "convlib_data: B2P.TBL, HPinData.TBL, HPinTPin.TBL in $dlls"

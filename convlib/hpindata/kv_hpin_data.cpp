@@ -2,69 +2,90 @@
 
 using namespace convlib;
 
-HRESULT KVHPinData::LoadTBL(LONG /*Handle*/, BSTR /*BstrTblFName*/, VARIANT_BOOL* RetVal) {
-  return NotImplemented(RetVal);
+HRESULT KVHPinData::LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) {
+  if (!RetVal) return E_POINTER;
+  CPinyinDataTable* engine = Lookup(Handle);
+  if (!engine) return InvalidValue<VARIANT_BOOL>(RetVal, 0);
+  *RetVal = 0;
+  return Shielded([&] {
+    *RetVal = static_cast<VARIANT_BOOL>(engine->LoadTBL(ArgCText(BstrTblFName)));
+    return S_OK;
+  });
 }
 
-HRESULT KVHPinData::SetCmpIDToHPin(LONG /*Handle*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinData::SetCmpIDToTPin(LONG /*Handle*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinData::SetCmpIDToZYin(LONG /*Handle*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinData::SetCmpIDToHFak(LONG /*Handle*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinData::SetCheckSpace(LONG /*Handle*/, VARIANT_BOOL /*Enabled*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinData::SetHPinRuleID(LONG /*Handle*/, LONG /*RuleID*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinData::ToHPin(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinData::Search(LONG Handle, CPinyinDataTable::SearchBy by) {
+  CPinyinDataTable* engine = Lookup(Handle);
+  if (!engine) return S_FALSE;
+  return Shielded([&] {
+    engine->SetSearch(by);
+    return S_OK;
+  });
 }
 
-HRESULT KVHPinData::ToTPin(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinData::SetCmpIDToHPin(LONG Handle) { return Search(Handle, CPinyinDataTable::kByHanyu); }
+HRESULT KVHPinData::SetCmpIDToTPin(LONG Handle) { return Search(Handle, CPinyinDataTable::kByTongyong); }
+HRESULT KVHPinData::SetCmpIDToZYin(LONG Handle) { return Search(Handle, CPinyinDataTable::kByZhuyin); }
+HRESULT KVHPinData::SetCmpIDToHFak(LONG Handle) { return Search(Handle, CPinyinDataTable::kByHanyuFake); }
+
+HRESULT KVHPinData::SetCheckSpace(LONG Handle, VARIANT_BOOL Enabled) {
+  CPinyinDataTable* engine = Lookup(Handle);
+  if (!engine) return S_FALSE;
+  engine->SetCheckSpace(Enabled);
+  return S_OK;
 }
 
-HRESULT KVHPinData::ToTWin(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinData::SetHPinRuleID(LONG Handle, LONG RuleID) {
+  CPinyinDataTable* engine = Lookup(Handle);
+  if (!engine) return S_FALSE;
+  engine->SetRule(RuleID);
+  return S_OK;
 }
 
-HRESULT KVHPinData::ToWJay(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinData::Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, CPinyinDataTable::Target target,
+                            BSTR* BstrKeyOut) {
+  if (!BstrKeyOut) return E_POINTER;
+  *BstrKeyOut = nullptr;
+  CPinyinDataTable* engine = Lookup(Handle);
+  if (!engine) return InvalidText(BstrKeyOut);
+  return Shielded([&] { return PutText(BstrKeyOut, engine->Convert(ArgText(BstrKeyIn), target, WithTone != 0)); });
 }
 
-HRESULT KVHPinData::ToYLun(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinData::ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kHanyu, BstrKeyOut);
+}
+HRESULT KVHPinData::ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kTongyong, BstrKeyOut);
+}
+HRESULT KVHPinData::ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kMps2, BstrKeyOut);
+}
+HRESULT KVHPinData::ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kWadeGiles, BstrKeyOut);
+}
+HRESULT KVHPinData::ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kYale, BstrKeyOut);
+}
+HRESULT KVHPinData::ToHFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kHanyuFake, BstrKeyOut);
+}
+HRESULT KVHPinData::ToTFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kTongyongFake, BstrKeyOut);
+}
+HRESULT KVHPinData::ToUFak(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kThirdFake, BstrKeyOut);
+}
+HRESULT KVHPinData::ToZYin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CPinyinDataTable::kZhuyin, BstrKeyOut);
 }
 
-HRESULT KVHPinData::ToHFak(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
-}
-
-HRESULT KVHPinData::ToTFak(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
-}
-
-HRESULT KVHPinData::ToUFak(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
-}
-
-HRESULT KVHPinData::ToZYin(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
-}
-
-HRESULT KVHPinData::IsValidKey(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL* Succ) {
-  return NotImplemented(Succ);
+HRESULT KVHPinData::IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) {
+  if (!Succ) return E_POINTER;
+  CPinyinDataTable* engine = Lookup(Handle);
+  if (!engine) return InvalidValue<VARIANT_BOOL>(Succ, VARIANT_FALSE);
+  return Shielded([&] {
+    *Succ = AsVariantBool(engine->IsValidKey(ArgText(BstrKeyIn)));
+    return S_OK;
+  });
 }
 
 namespace {

@@ -2,41 +2,71 @@
 
 using namespace convlib;
 
-HRESULT KVHPinTPin::LoadTBL(LONG /*Handle*/, BSTR /*BstrTblFName*/, VARIANT_BOOL* RetVal) {
-  return NotImplemented(RetVal);
+HRESULT KVHPinTPin::LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) {
+  if (!RetVal) return E_POINTER;
+  CRomanizer* engine = Lookup(Handle);
+  if (!engine) return InvalidValue<VARIANT_BOOL>(RetVal, 0);
+  *RetVal = 0;
+  return Shielded([&] {
+    *RetVal = static_cast<VARIANT_BOOL>(engine->LoadTBL(ArgCText(BstrTblFName)));
+    return S_OK;
+  });
 }
 
-HRESULT KVHPinTPin::SetCmpIDToHPin(LONG /*Handle*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinTPin::SetCmpIDToTPin(LONG /*Handle*/) { return E_NOTIMPL; }
-
-HRESULT KVHPinTPin::ToHPin(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinTPin::SetCmpIDToHPin(LONG Handle) {
+  CRomanizer* engine = Lookup(Handle);
+  if (!engine) return S_FALSE;
+  return Shielded([&] {
+    engine->SetCmpID(0);
+    return S_OK;
+  });
 }
 
-HRESULT KVHPinTPin::ToTPin(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinTPin::SetCmpIDToTPin(LONG Handle) {
+  CRomanizer* engine = Lookup(Handle);
+  if (!engine) return S_FALSE;
+  return Shielded([&] {
+    engine->SetCmpID(1);
+    return S_OK;
+  });
 }
 
-HRESULT KVHPinTPin::ToTWin(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinTPin::Convert(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, int target, BSTR* BstrKeyOut) {
+  if (!BstrKeyOut) return E_POINTER;
+  *BstrKeyOut = nullptr;
+  CRomanizer* engine = Lookup(Handle);
+  if (!engine) return InvalidText(BstrKeyOut);
+  return Shielded([&] { return PutText(BstrKeyOut, engine->Convert(ArgText(BstrKeyIn), target, WithTone != 0)); });
 }
 
-HRESULT KVHPinTPin::ToWJay(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinTPin::ToHPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CRomanizer::kHanyu, BstrKeyOut);
 }
 
-HRESULT KVHPinTPin::ToYLun(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL /*WithTone*/,
-                           BSTR* BstrKeyOut) {
-  return NotImplemented(BstrKeyOut);
+HRESULT KVHPinTPin::ToTPin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CRomanizer::kTongyong, BstrKeyOut);
 }
 
-HRESULT KVHPinTPin::IsValidKey(LONG /*Handle*/, BSTR /*BstrKeyIn*/, VARIANT_BOOL* Succ) {
-  return NotImplemented(Succ);
+HRESULT KVHPinTPin::ToTWin(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CRomanizer::kMps2, BstrKeyOut);
+}
+
+HRESULT KVHPinTPin::ToWJay(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CRomanizer::kWadeGiles, BstrKeyOut);
+}
+
+HRESULT KVHPinTPin::ToYLun(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL WithTone, BSTR* BstrKeyOut) {
+  return Convert(Handle, BstrKeyIn, WithTone, CRomanizer::kYale, BstrKeyOut);
+}
+
+HRESULT KVHPinTPin::IsValidKey(LONG Handle, BSTR BstrKeyIn, VARIANT_BOOL* Succ) {
+  if (!Succ) return E_POINTER;
+  CRomanizer* engine = Lookup(Handle);
+  if (!engine) return InvalidValue<VARIANT_BOOL>(Succ, VARIANT_FALSE);
+  return Shielded([&] {
+    *Succ = AsVariantBool(engine->IsValidKey(ArgText(BstrKeyIn)));
+    return S_OK;
+  });
 }
 
 namespace {

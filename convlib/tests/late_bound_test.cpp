@@ -55,10 +55,8 @@ TEST_F(LateBound, ElevenClassesRegisteredAndCreatable) {
     EXPECT_EQ(classes::readDefault(key), name + u" Class");
     EXPECT_EQ(classes::readDefault(key + u"\\ProgID"), u"KVConvLib." + name + u".1");
     EXPECT_EQ(classes::readDefault(key + u"\\VersionIndependentProgID"), u"KVConvLib." + name);
-    EXPECT_EQ(classes::readDefault(key + u"\\TypeLib"),
-              std::u16string(u"{75BE12CF-4A87-4A7B-B5E9-F82B92165C9E}"));
-    EXPECT_EQ(classes::readDefault(u"KVConvLib." + name + u"\\CurVer"),
-              u"KVConvLib." + name + u".1");
+    EXPECT_EQ(classes::readDefault(key + u"\\TypeLib"), std::u16string(u"{75BE12CF-4A87-4A7B-B5E9-F82B92165C9E}"));
+    EXPECT_EQ(classes::readDefault(u"KVConvLib." + name + u"\\CurVer"), u"KVConvLib." + name + u".1");
     // Both ProgIDs create the class; GetVersion (DISPID 1) answers without a
     // handle.
     for (const std::u16string& progId : {u"KVConvLib." + name + u".1", u"KVConvLib." + name}) {
@@ -90,8 +88,7 @@ TEST_F(LateBound, ReadingApplicationOpensFilesOfEachEncoding) {
     writeBytes(hostPath(path), c.bytes);
     HRESULT hr = E_FAIL;
     Variant opened =
-        callId(file.get(), 0xA,
-               {Variant(LONG{0}), Variant(std::u16string(path.begin(), path.end()))}, &hr);
+        callId(file.get(), 0xA, {Variant(LONG{0}), Variant(std::u16string(path.begin(), path.end()))}, &hr);
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(opened.boolVal, 1);
     Variant text = callId(file.get(), 0x15, {Variant(LONG{0})}, &hr);
@@ -126,34 +123,52 @@ TEST_F(LateBound, DictionaryEditorConvertsPinyinAndZhuyin) {
   EXPECT_EQ(valid.boolVal, VARIANT_FALSE);
 }
 
-TEST_F(LateBound, UnimplementedClassesAnswerNotImplemented) {
-  ComPtr<IDispatch> big5 = createByProgId(u"KVConvLib.KVBig5GB.1");
-  ASSERT_TRUE(big5);
-  EXPECT_EQ(callId(big5.get(), 5, {Variant(LONG{1})}).lVal, 1);
-  HRESULT hr = S_OK;
-  callId(big5.get(), 0x14, {Variant(LONG{0}), Variant(u"x")}, &hr);
-  EXPECT_EQ(hr, DISP_E_EXCEPTION);
+TEST_F(LateBound, KvcallDrivesTheConversionClasses) {
+  ASSERT_EQ(tool("kvregsvr", {kvtest::binDir() + "/UniBig5Conv.so"}).status, 0);
+  struct Case {
+    std::initializer_list<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"KVConvLib.KVBig5GB.1", "AllocHdl", "1", ";", "ToGBK2", "0", "什麽時候發現", ";", "ToBig5", "0", "发现", ";",
+        "IsBreakSymbolUnicode", "0", "65292"},
+       "1\n什么时候发现\n發現\n-1\n"},
+      {{"KVConvLib.KVCodePg.1", "IsChineseCode", "257", "0", ";", "IsChineseWord", "a", "0"}, "-1\n0\n"},
+      {{"KVConvLib.KVHPinTPin.1", "AllocHdl", "1", ";", "LoadTBL", "0", "", ";", "ToWJay", "0", "qu4", "-1", ";",
+        "ToYLun", "0", "bo2", "-1"},
+       "1\n1\nch'u4\nbwo2\n"},
+      {{"KVConvLib.KVHPinFake.1", "AllocHdl", "1", ";", "ToFakeTone", "0", "ni3 hao3", "0", ";", "FakeLoadTBL", "0", "",
+        ";", "FakeToHPin", "0", "nǐ hǎo"},
+       "1\nnǐ hǎo\n0\nni3 hao3\n"},
+      {{"KVConvLib.KVHPinData.1", "AllocHdl", "1", ";", "IsValidKey", "0", "lue3"}, "1\n-1\n"},
+      {{"KVConvLib.KVUniBig5.1", "AllocHdl", "1", ";", "ConvText", "0", "发现\n这个", "0", "-1", ";", "GetErrID", "5"},
+       "1\n發現這個\n-1\n"},
+  };
+  for (const Case& c : cases) {
+    const auto out = tool("kvcall", c.args);
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, c.out);
+  }
 }
 
 TEST_F(LateBound, KvcallScriptsTheClasses) {
   writeBytes(hostPath("C:\\Docs\\notes.txt"), "\xEF\xBB\xBFhello \xE4\xBD\xA0\xE5\xA5\xBD");
-  auto out = tool("kvcall", {"KVConvLib.KVFile.1", "AllocHdl", "1", ";", "OpenFile", "0",
-                             "C:\\Docs\\notes.txt", ";", "ReadBuf", "0", ";", "SaveFile", "0"});
+  auto out = tool("kvcall", {"KVConvLib.KVFile.1", "AllocHdl", "1", ";", "OpenFile", "0", "C:\\Docs\\notes.txt", ";",
+                             "ReadBuf", "0", ";", "SaveFile", "0"});
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, "1\n1\nhello 你好\n\n");
 
-  out = tool("kvcall", {"KVConvLib.KVHPinZYin.1", "AllocHdl", "1", ";", "ToHanPin", "0",
-                        "ㄋㄧˇ ㄏㄠˇ", ";", "ToZhuYin", "0", "ni3 hao3", ";", "IsValidHPinKey", "0",
-                        "ba1", ";", "ZhuYinSymbToKey", "0", "ㄅㄚˇ"});
+  out = tool("kvcall", {"KVConvLib.KVHPinZYin.1", "AllocHdl", "1", ";", "ToHanPin", "0", "ㄋㄧˇ ㄏㄠˇ", ";", "ToZhuYin",
+                        "0", "ni3 hao3", ";", "IsValidHPinKey", "0", "ba1", ";", "ZhuYinSymbToKey", "0", "ㄅㄚˇ"});
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, "1\nni3 hao3\nㄋㄧˇ ㄏㄠˇ\n-1\n183\n");
 
-  // An unknown method, a failing method and a bad argument count each give
-  // an error line; the other calls still run, and the status says so.
-  out = tool("kvcall", {"KVConvLib.KVBig5GB.1", "Nothing", ";", "GetVersion", ";", "ToGBK2", "0",
-                        "x", ";", "GetVersion", "1"});
+  // An unknown method, an argument of the wrong type and a bad argument
+  // count each give an error line; the other calls still run, and the
+  // status says so.
+  out = tool("kvcall",
+             {"KVConvLib.KVBig5GB.1", "Nothing", ";", "GetVersion", ";", "ToGBK2", "abc", "x", ";", "GetVersion", "1"});
   EXPECT_EQ(out.status, 1);
-  EXPECT_EQ(out.out, "error 0x80020006\n1.00\nerror 0x80004001\nerror 0x8002000E\n");
+  EXPECT_EQ(out.out, "error 0x80020006\n1.00\nerror 0x80020005\nerror 0x8002000E\n");
 
   out = tool("kvcall", {"KVConvLib.NoSuchClass.1", "GetVersion"});
   EXPECT_EQ(out.status, 1);
@@ -165,8 +180,7 @@ TEST_F(LateBound, KvcallScriptsTheClasses) {
 TEST_F(LateBound, UnregistrationRemovesTheKeys) {
   ASSERT_EQ(tool("kvregsvr", {"/u", kvtest::binDir() + "/KVConvLib.so"}).status, 0);
   EXPECT_FALSE(kv::com::classes::readDefault(u"KVConvLib.KVFile.1").has_value());
-  EXPECT_FALSE(kv::com::classes::readDefault(u"TypeLib\\{75BE12CF-4A87-4A7B-B5E9-F82B92165C9E}")
-                   .has_value());
+  EXPECT_FALSE(kv::com::classes::readDefault(u"TypeLib\\{75BE12CF-4A87-4A7B-B5E9-F82B92165C9E}").has_value());
   EXPECT_FALSE(createByProgId(u"KVConvLib.KVFile.1"));
 }
 
