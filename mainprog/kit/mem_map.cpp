@@ -29,6 +29,10 @@ void CMemMap::Destroy() {
 
 VARIANT_BOOL CMemMap::Create(std::u16string_view MapName, int32_t MemLen) {
   if (MapName.empty()) return VARIANT_FALSE;
+  if (MemLen <= 0) {  // not a size: it would read as 4 GB
+    lastErr_ = ERROR_INVALID_PARAMETER;
+    return VARIANT_FALSE;
+  }
   if (current_.mapping) earlier_.push_back(current_);
   current_ = Block{};
   size_ = 0;

@@ -29,9 +29,10 @@ class CMemMap {
   CMemMap& operator=(const CMemMap&) = delete;
 
   // Makes the block of MemLen bytes, or finds the one of that name (which
-  // keeps its contents and size). VARIANT_TRUE when it is mapped; a new
-  // block starts with N = 0. A block made earlier by this object stays open
-  // (another process may not have read it yet) until Destroy.
+  // keeps its contents and size); MemLen must be positive. VARIANT_TRUE
+  // when it is mapped; a new block starts with N = 0. A block made earlier
+  // by this object stays open (another process may not have read it yet)
+  // until Destroy.
   VARIANT_BOOL Create(std::u16string_view MapName, int32_t MemLen);
   // The block read as system-code-page text.
   std::u16string Data();

@@ -33,6 +33,8 @@ TEST(MemMap, EmptyNameIsRefusedAndNothingIsMapped) {
   EXPECT_EQ(map.Data(), u"");
   EXPECT_EQ(map.LastErr(), 13);  // no block
   EXPECT_FALSE(map.DataPtr(u"abc"));
+  EXPECT_EQ(map.Create(u"kit-negative", -1), VARIANT_FALSE);
+  EXPECT_EQ(map.LastErr(), static_cast<int32_t>(ERROR_INVALID_PARAMETER));
 }
 
 TEST(MemMap, DataPtrWritesTheByteCountAndUtf16) {
