@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,8 +26,7 @@ constexpr std::uint64_t kGranularity = 64 * 1024;
 // object's segment) and its size.
 class MappingObject : public KernelObject {
  public:
-  MappingObject(int ownFd, std::uint64_t size, bool writable)
-      : ownFd_(ownFd), size_(size), writable_(writable) {}
+  MappingObject(int ownFd, std::uint64_t size, bool writable) : ownFd_(ownFd), size_(size), writable_(writable) {}
   MappingObject(std::shared_ptr<NamedObject> named, bool writable)
       : named_(std::move(named)), size_(named_->size()), writable_(writable) {}
   ~MappingObject() override {
@@ -49,6 +49,7 @@ class MappingObject : public KernelObject {
 struct View {
   std::size_t length;
   std::shared_ptr<MappingObject> mapping;  // a view keeps its mapping alive
+  bool writable = false;
 };
 
 struct ViewTable {
@@ -81,8 +82,7 @@ using namespace kv::win32;
 HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name) {
   if (file != INVALID_HANDLE_VALUE) {
-    kv::diagnostic("kernel objects",
-                   "CreateFileMapping: mappings of files are not supported, only of memory");
+    kv::diagnostic("kernel objects", "CreateFileMapping: mappings of files are not supported, only of memory");
     return fail(ERROR_NOT_SUPPORTED);
   }
   const std::uint64_t size = (std::uint64_t{maximumSizeHigh} << 32) | maximumSizeLow;
@@ -101,9 +101,7 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   bool existed = false;
   auto object = findOrCreateNamed(
       name, NamedType::Mapping, size, true,
-      [&](std::shared_ptr<NamedObject> hold, bool) {
-        return std::make_shared<MappingObject>(hold, writable);
-      },
+      [&](std::shared_ptr<NamedObject> hold, bool) { return std::make_shared<MappingObject>(hold, writable); },
       &existed);
   if (!object) return nullptr;
   HANDLE handle = registerHandle(std::move(object));
@@ -111,23 +109,18 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   return handle;
 }
 
-HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,
-                          DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name) {
-  if (!name)
-    return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow, nullptr);
-  return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow,
-                            wideName(name).c_str());
+HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD maximumSizeHigh,
+                          DWORD maximumSizeLow, LPCSTR name) {
+  if (!name) return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow, nullptr);
+  return CreateFileMappingW(file, security, protect, maximumSizeHigh, maximumSizeLow, wideName(name).c_str());
 }
 
 HANDLE OpenFileMappingW(DWORD access, BOOL, LPCWSTR name) {
   if (!name) return fail(ERROR_INVALID_PARAMETER);
-  const bool writable =
-      (access & (FILE_MAP_WRITE | FILE_MAP_COPY)) != 0 || access == FILE_MAP_ALL_ACCESS;
+  const bool writable = (access & (FILE_MAP_WRITE | FILE_MAP_COPY)) != 0 || access == FILE_MAP_ALL_ACCESS;
   auto object = findOrCreateNamed(
       name, NamedType::Mapping, 0, false,
-      [&](std::shared_ptr<NamedObject> hold, bool) {
-        return std::make_shared<MappingObject>(hold, writable);
-      },
+      [&](std::shared_ptr<NamedObject> hold, bool) { return std::make_shared<MappingObject>(hold, writable); },
       nullptr);
   return object ? registerHandle(std::move(object)) : nullptr;
 }
@@ -157,12 +150,11 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offset
     return fail(ERROR_INVALID_PARAMETER);
   }
   void* base = mmap(nullptr, length, prot, flags, mapping->fd(), static_cast<off_t>(offset));
-  if (base == MAP_FAILED)
-    return fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED);
+  if (base == MAP_FAILED) return fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED);
   auto& t = views();
   std::lock_guard g(t.lock);
   t.views[reinterpret_cast<std::uintptr_t>(base)] =
-      View{static_cast<std::size_t>(length), std::move(mapping)};
+      View{static_cast<std::size_t>(length), std::move(mapping), (prot & PROT_WRITE) != 0};
   return base;
 }
 
@@ -211,4 +203,29 @@ BOOL FlushViewOfFile(LPCVOID base, SIZE_T bytes) {
     return FALSE;
   }
   return TRUE;
+}
+
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length) {
+  if (!info || length < sizeof(MEMORY_BASIC_INFORMATION)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  auto& t = views();
+  std::lock_guard g(t.lock);
+  auto it = t.views.upper_bound(at);
+  if (it == t.views.begin() || at >= std::prev(it)->first + std::prev(it)->second.length) {
+    SetLastError(ERROR_INVALID_ADDRESS);
+    return 0;
+  }
+  --it;
+  const DWORD protect = it->second.writable ? PAGE_READWRITE : PAGE_READONLY;
+  *info = MEMORY_BASIC_INFORMATION{reinterpret_cast<LPVOID>(it->first),
+                                   reinterpret_cast<LPVOID>(it->first),
+                                   protect,
+                                   it->second.length,
+                                   MEM_COMMIT,
+                                   protect,
+                                   MEM_MAPPED};
+  return sizeof(MEMORY_BASIC_INFORMATION);
 }

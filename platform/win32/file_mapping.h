@@ -38,3 +38,24 @@ HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
 BOOL UnmapViewOfFile(LPCVOID base);
 BOOL FlushViewOfFile(LPCVOID base, SIZE_T bytes);
+
+// What VirtualQuery reports of a view of a mapping (the only memory this
+// layer knows): the view's base and its length in bytes as mapped, that is
+// the mapping's own size when the whole mapping was mapped, not rounded up
+// to pages (the rest of the last page is not shared with other processes).
+struct MEMORY_BASIC_INFORMATION {
+  LPVOID BaseAddress;
+  LPVOID AllocationBase;
+  DWORD AllocationProtect;
+  SIZE_T RegionSize;
+  DWORD State;
+  DWORD Protect;
+  DWORD Type;
+};
+using PMEMORY_BASIC_INFORMATION = MEMORY_BASIC_INFORMATION*;
+constexpr DWORD MEM_COMMIT = 0x1000;
+constexpr DWORD MEM_MAPPED = 0x40000;
+// Fills `info` for the view holding `address` and returns sizeof(*info); 0
+// with ERROR_INVALID_ADDRESS for an address in no view, or
+// ERROR_INSUFFICIENT_BUFFER when `length` is too small.
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length);

@@ -1,19 +1,16 @@
 #include "platform/ui/services/shell.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/paths.h"
+#include "platform/win32/process.h"
 #include "platform/win32/text.h"
-
-extern char** environ;
 
 namespace kv::ui {
 namespace {
@@ -23,25 +20,14 @@ namespace fs = std::filesystem;
 class SpawnLauncher final : public Launcher {
  public:
   bool start(const std::string& program, const std::vector<std::string>& args, const std::string& directory) override {
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& a : argv) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    // Nobody waits for the program; collect its end so it leaves no zombie.
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
+    HANDLE process = startProcess(program, args, directory);
+    if (!process) return false;
+    CloseHandle(process);  // its end is still collected in the background
     return true;
+  }
+  HANDLE startProcess(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& directory) override {
+    return kv::win32::spawnProcess(program, args, directory);
   }
 };
 
@@ -132,24 +118,32 @@ std::shared_ptr<Launcher> setLauncher(std::shared_ptr<Launcher> next) {
   return previous;
 }
 
-}  // namespace kv::ui
+namespace {
 
-using namespace kv::ui;
+// What the shell starts for a file: the program and its arguments, in a
+// host folder; or the error code of ShellExecuteW.
+struct ShellTarget {
+  int error = 0;
+  std::string program;
+  std::vector<std::string> args;
+  std::string directory;
+};
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int) {
-  if (!file || !*file) return code(ERROR_FILE_NOT_FOUND);
-  if (verb && *verb && !kv::text::equalsNoCase(verb, u"open")) return code(SE_ERR_NOASSOC);
+ShellTarget resolveShellTarget(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory) {
+  ShellTarget t;
+  if (!file || !*file) return t.error = ERROR_FILE_NOT_FOUND, t;
+  if (verb && *verb && !kv::text::equalsNoCase(verb, u"open")) return t.error = SE_ERR_NOASSOC, t;
   const std::u16string target = file;
-  std::string dir;
   if (directory && *directory) {
-    dir = kv::win32::hostPath(directory).string();
+    t.directory = kv::win32::hostPath(directory).string();
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return code(ERROR_PATH_NOT_FOUND);
+    if (!fs::is_directory(t.directory, ec)) return t.error = ERROR_PATH_NOT_FOUND, t;
   }
-  auto l = launcher();
-  if (isAddress(target))
-    return l->start("xdg-open", {kv::win32::toUtf8(target)}, dir) ? code(42) : code(SE_ERR_NOASSOC);
-
+  if (isAddress(target)) {
+    t.program = "xdg-open";
+    t.args = {kv::win32::toUtf8(target)};
+    return t;
+  }
   fs::path path = kv::win32::hostPath(target);
   std::error_code ec;
   if (!fs::exists(path, ec) && kv::text::equalsNoCase(path.extension().u16string(), u".exe")) {
@@ -159,12 +153,108 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     if (fs::exists(bare, ec)) path = bare;
   }
   if (!fs::exists(path, ec))
-    return code(fs::exists(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    return t.error = fs::exists(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, t;
   if (isExecutable(path)) {
-    std::vector<std::string> args;
+    t.program = path.string();
     if (parameters)
-      for (const auto& a : splitCommandLine(parameters)) args.push_back(kv::win32::toUtf8(a));
-    return l->start(path.string(), args, dir) ? code(42) : code(SE_ERR_ACCESSDENIED);
+      for (const auto& a : splitCommandLine(parameters)) t.args.push_back(kv::win32::toUtf8(a));
+  } else {
+    t.program = "xdg-open";
+    t.args = {path.string()};
   }
-  return l->start("xdg-open", {path.string()}, dir) ? code(42) : code(SE_ERR_NOASSOC);
+  return t;
+}
+
+constexpr DWORD kErrorNoAssociation = 1155;
+
+int failureCode(const ShellTarget& t) { return t.program == "xdg-open" ? SE_ERR_NOASSOC : SE_ERR_ACCESSDENIED; }
+
+}  // namespace
+
+HANDLE Launcher::startProcess(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& directory) {
+  return start(program, args, directory) ? kv::win32::endedProcess(0) : nullptr;
+}
+
+HANDLE ScriptedLauncher::startProcess(const std::string& program, const std::vector<std::string>& args,
+                                      const std::string& directory) {
+  start(program, args, directory);
+  return kv::win32::endedProcess(exitCode);
+}
+
+}  // namespace kv::ui
+
+using namespace kv::ui;
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int) {
+  const ShellTarget t = resolveShellTarget(verb, file, parameters, directory);
+  if (t.error) return code(t.error);
+  return launcher()->start(t.program, t.args, t.directory) ? code(42) : code(failureCode(t));
+}
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  info->hProcess = nullptr;
+  const ShellTarget t = resolveShellTarget(info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory);
+  int result = t.error;
+  if (!result) {
+    auto l = launcher();
+    if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {
+      info->hProcess = l->startProcess(t.program, t.args, t.directory);
+      result = info->hProcess ? 42 : failureCode(t);
+    } else {
+      result = l->start(t.program, t.args, t.directory) ? 42 : failureCode(t);
+    }
+  }
+  info->hInstApp = code(result);
+  if (result > 32) return TRUE;
+  SetLastError(static_cast<DWORD>(result == SE_ERR_NOASSOC ? kErrorNoAssociation : result));
+  return FALSE;
+}
+
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD, LPVOID, LPCWSTR currentDirectory, STARTUPINFOW*, PROCESS_INFORMATION* info) {
+  std::vector<std::u16string> words = splitCommandLine(commandLine ? commandLine : u"");
+  std::u16string program;
+  if (applicationName && *applicationName) {
+    program = applicationName;
+    if (!words.empty()) words.erase(words.begin());  // the line starts with the program's own name
+  } else if (!words.empty()) {
+    program = words.front();
+    words.erase(words.begin());
+  }
+  if (program.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  fs::path path = kv::win32::hostPath(program);
+  std::error_code ec;
+  if (!fs::exists(path, ec) && kv::text::equalsNoCase(path.extension().u16string(), u".exe")) {
+    fs::path bare = path;
+    bare.replace_extension();
+    bare = kv::win32::resolveIgnoringCase(bare);
+    if (fs::exists(bare, ec)) path = bare;
+  }
+  if (!isExecutable(path)) {
+    SetLastError(fs::exists(path, ec) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::vector<std::string> args;
+  for (const auto& w : words) args.push_back(kv::win32::toUtf8(w));
+  const std::string directory =
+      currentDirectory && *currentDirectory ? kv::win32::hostPath(currentDirectory).string() : std::string();
+  HANDLE process = launcher()->startProcess(path.string(), args, directory);
+  if (!process) return FALSE;
+  if (info) {
+    info->hProcess = process;
+    DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &info->hThread, 0, FALSE, 0);
+    info->dwProcessId = GetProcessId(process);
+    info->dwThreadId = 0;
+  } else {
+    CloseHandle(process);
+  }
+  return TRUE;
 }

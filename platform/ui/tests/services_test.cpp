@@ -27,7 +27,10 @@
 #include "platform/ui/services/tray.h"
 #include "platform/ui/tests/ui_test_support.h"
 #include "platform/win32/error.h"
+#include "platform/win32/handle.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/process.h"
+#include "platform/win32/sync.h"
 
 namespace {
 
@@ -289,6 +292,59 @@ TEST_F(ServicesTest, TheStandardLauncherStartsTheProgramWithItsArguments) {
   std::ifstream in(out);
   std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(args, "/s|two words|");
+}
+
+TEST_F(ServicesTest, ShellExecuteExAndCreateProcessGiveWaitableProcesses) {
+  const auto folder = std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "bin";
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "code";
+  { std::ofstream(script) << "#!/bin/sh\nexit \"$1\"\n"; }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpFile = uR"(C:\bin\code.exe)";
+  info.lpParameters = u"5";
+  ASSERT_TRUE(ShellExecuteExW(&info));
+  ASSERT_NE(info.hProcess, nullptr);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 5u);
+  CloseHandle(info.hProcess);
+
+  info.lpFile = uR"(C:\bin\none.exe)";
+  EXPECT_FALSE(ShellExecuteExW(&info));
+  EXPECT_EQ(info.hProcess, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::intptr_t>(info.hInstApp), ERROR_FILE_NOT_FOUND);
+
+  std::u16string line = uR"(C:\bin\code 9)";
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process));
+  EXPECT_EQ(WaitForSingleObject(process.hThread, 10000), WAIT_OBJECT_0);  // the second handle of the process
+  EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  EXPECT_EQ(code, 9u);
+  EXPECT_GT(GetProcessId(process.hProcess), 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  std::u16string missing = uR"(C:\bin\nothing)";
+  EXPECT_FALSE(
+      CreateProcessW(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  // A recording launcher's processes have ended at once, with its code.
+  auto launcher = std::make_shared<ScriptedLauncher>();
+  launcher->exitCode = 259;
+  auto previous = setLauncher(launcher);
+  info.lpFile = uR"(C:\bin\code.exe)";
+  ASSERT_TRUE(ShellExecuteExW(&info));
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 259u);
+  CloseHandle(info.hProcess);
+  setLauncher(previous);
+  EXPECT_EQ(launcher->started.size(), 1u);
 }
 
 KV_TEST_CHILD(handOver) {

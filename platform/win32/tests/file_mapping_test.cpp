@@ -1,15 +1,16 @@
 // Memory-backed file mappings: views, errors, and named mappings shared with
 // a second process, including one whose holder was killed.
+#include "platform/win32/file_mapping.h"
+
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstring>
-#include <dirent.h>
-#include <signal.h>
 #include <string>
 
 #include "platform/testing/child_process.h"
 #include "platform/win32/error.h"
-#include "platform/win32/file_mapping.h"
 #include "platform/win32/machine_root.h"
 #include "platform/win32/sync.h"
 #include "platform/win32/thread.h"
@@ -182,6 +183,25 @@ TEST(FileMapping, MappingOfAKilledHolderIsAbsent) {
   CloseHandle(fresh);
   CloseHandle(ready);
   EXPECT_EQ(segmentsOfThisRoot(), 0);
+}
+
+TEST(FileMapping, VirtualQueryGivesAViewsExactLength) {
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 100, u"query-size");
+  ASSERT_NE(mapping, nullptr);
+  auto* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  MEMORY_BASIC_INFORMATION info{};
+  ASSERT_EQ(VirtualQuery(view + 10, &info, sizeof info), sizeof info);
+  EXPECT_EQ(info.BaseAddress, view);
+  EXPECT_EQ(info.RegionSize, 100u);  // not rounded up to a page
+  EXPECT_EQ(info.Protect, PAGE_READWRITE);
+  EXPECT_EQ(VirtualQuery(view + 100, &info, sizeof info), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+  EXPECT_EQ(VirtualQuery(view, &info, 4), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  UnmapViewOfFile(view);
+  EXPECT_EQ(VirtualQuery(view, &info, sizeof info), 0u);
+  CloseHandle(mapping);
 }
 
 }  // namespace
