@@ -41,7 +41,7 @@ const std::string& machineRoot() { return rootStorage(); }
 
 // The same list for the leak checker of this process, which reads its options
 // before main() runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--kv-child") {
