@@ -174,13 +174,16 @@ TEST_F(InstalledVoicesTest, EachSideOfAMixedTextFollowsItsSettings) {
   EXPECT_GT(englishLoud.peak, english.peak * 1.3);
 }
 
-// The user folder of the engine's request and dump files.
-std::vector<std::string> userFolderFiles() {
+// The transcription files in the engine's user folder: the request file and
+// dump files.
+std::vector<std::string> transcriptionFiles() {
   std::vector<std::string> names;
   const fs::path folder = kv::win32::hostPath(u"C:\\ProgramData\\Korvale");
-  if (fs::exists(folder))
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
+  if (!fs::exists(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "VspkConfig.cfg" || entry.path().extension() == ".dat") names.push_back(name);
+  }
   return names;
 }
 
@@ -198,13 +201,12 @@ TEST_F(InstalledVoicesTest, Transcriptions) {
        u"yin2 hang2 de5 yin1 yue4 hen3 kuai4 le4"},
       {u"hello, world.", u"", u""},
   };
-  const auto before = userFolderFiles();
   for (const auto& c : cases) {
     SCOPED_TRACE(kv::win32::toUtf8(c.text));
     EXPECT_EQ(kv::win32::toUtf8(engine_->TextToPhonetic(c.text, 0)), kv::win32::toUtf8(c.zhuyin));
     EXPECT_EQ(kv::win32::toUtf8(engine_->TextToPhonetic(c.text, 1)), kv::win32::toUtf8(c.pinyin));
   }
-  EXPECT_EQ(userFolderFiles(), before);
+  EXPECT_EQ(transcriptionFiles(), std::vector<std::string>());
 }
 
 // A request queued before a transcription is rendered as asked, not dumped.
