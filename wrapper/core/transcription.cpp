@@ -1,6 +1,8 @@
 // The transcription road of the engine core: the engine's phonetic dump
 // requested through its request file, the text spoken, the dump read and
 // decoded with the syllable code table.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
