@@ -70,6 +70,12 @@ class CSapiVoice {
   // gets its previous output back afterwards.
   LONG SpeakToFile(std::u16string_view text, std::u16string_view path);
 
+  // Hold the voice lock across several calls of the calling thread (the
+  // lock is recursive): meanwhile no other thread speaks or renders with
+  // the voice.
+  void LockSpeech() { m_lock.WaitMutex(); }
+  void UnlockSpeech() { m_lock.ReleaseMutex(); }
+
   // Passed on to the SAPI voice (made first when needed); SAPI refuses a rate
   // outside -10..10 and a volume above 100.
   HRESULT Pause();

@@ -9,6 +9,7 @@
 #include "wrapper/core/sapi_voice.h"
 #include "wrapper/core/tts_engine.h"
 #include "wrapper/core/tts_enums.h"
+#include "wrapper/core/tts_user_dic.h"
 
 namespace {
 
@@ -20,9 +21,12 @@ std::u16string decimal(LONG value) {
 
 }  // namespace
 
-int CTextSegmenter::Segment(std::u16string_view text) {
+int CTextSegmenter::Segment(std::u16string_view request) {
   m_segmentCount = 0;
   m_segments.clear();
+  // The words of the user dictionary carry their pronunciations.
+  const std::u16string marked = CTtsUserDic::Process().Markup(request);
+  const std::u16string_view text = marked;
   std::vector<LangRun> runs;
   if (m_engine->WellXML() == 1) {
     // The client's XML as it is: one segment on the Chinese side.

@@ -40,9 +40,10 @@ class CTextSegmenter {
   void SetParams(const SpeakParams& params) { m_params = params; }
   const SpeakParams& Params() const { return m_params; }
 
-  // Cuts `text` into the segment list with the engine's current reading
-  // settings; returns the segment count. An empty text split into runs gives
-  // no segment; the one-segment cases give one empty segment.
+  // Cuts `text`, marked up by the user dictionary, into the segment list
+  // with the engine's current reading settings; returns the segment count.
+  // An empty text split into runs gives no segment; the one-segment cases
+  // give one empty segment.
   int Segment(std::u16string_view text);
   std::list<SegmentRecord>& Segments() { return m_segments; }
   int SegmentCount() const { return m_segmentCount; }

@@ -5,10 +5,13 @@
 #include "platform/base/diagnostics.h"
 #include "platform/sapi/sapi_types.h"
 #include "platform/sapi/token.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
+#include "platform/win32/files.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/registry.h"
 #include "shared/text_file.h"
+#include "wrapper/core/output_converter.h"
 #include "wrapper/core/result_codes.h"
 #include "wrapper/core/role_tables.h"
 #include "wrapper/core/tts_enums.h"
@@ -303,4 +306,31 @@ void CTtsEngine::ApplyParams(const SpeakParams& block, CSapiVoice& voice) {
   // Above the top the voice plays at full volume rather than keeping its
   // old volume.
   voice.SetVolume(ClampVolume(volume));
+}
+
+LONG CTtsEngine::SpeakToCompressed(LONG kind, std::u16string_view source, std::u16string_view target, LONG fromFile) {
+  auto fail = [this](LONG code) {
+    if (ErrorBoxes() == 1) ShowError(code);
+    return code;
+  };
+  if (kind == kVox && GetOutputFormat() != SPSF_8kHz8BitMono) return fail(ttscode::kVoxNeeds8kHz8Bit);
+  // The target is replaced only by a finished file; a name that can never
+  // take one is refused before anything is rendered.
+  const std::u16string to(target);
+  const DWORD attributes = GetFileAttributesW(to.c_str());
+  if (to.empty() || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+    kv::diagnostic("talkcore", "cannot write " + kv::win32::toUtf8(to));
+    return fail(ttscode::kCreateFileFailed);
+  }
+  std::u16string wav;
+  if (!MakeTempFile(u".wav", wav)) return fail(ttscode::kCreateFileFailed);
+  const LONG rendered = fromFile == 1 ? SpeakFileToWav(source, wav, 1) : SpeakToWav(source, wav, 1);
+  if (rendered < 0) {
+    DeleteFileW(wav.c_str());
+    return rendered;
+  }
+  COutputConverter converter;
+  const LONG result = kind == kVox ? converter.WavToVox(wav, target) : converter.WavToMp3(wav, target);
+  if (result != ttscode::kOk && ErrorBoxes() == 1) ShowError(ttscode::kCreateFileFailed);
+  return result;
 }

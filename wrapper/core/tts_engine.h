@@ -31,6 +31,7 @@
 #include "wrapper/core/sapi_voice.h"
 #include "wrapper/core/speak_params.h"
 #include "wrapper/core/speak_queue.h"
+#include "wrapper/core/sync_bundle.h"
 #include "wrapper/core/wav_queue.h"
 
 class CTtsEngine {
@@ -117,6 +118,24 @@ class CTtsEngine {
   // byte-order mark, else ANSI): -41 when it cannot be read.
   LONG SpeakFile(std::u16string_view path);
   LONG SpeakFileToWav(std::u16string_view path, std::u16string_view file, LONG synchronous);
+  // Renders `source` (the text, or with fromFile 1 a text file's path) on
+  // the calling thread into a temporary WAV file and converts it into
+  // `target`: kind kMp3 through the MP3 encoder, kVox through Tonelink (only
+  // with output format 4, else -51). 0, the render's code, or the
+  // converter's (output_converter.h). The target is replaced only by a
+  // finished file; no temporary file is left on any path.
+  enum CompressedKind : LONG { kMp3 = 0, kVox = 1 };
+  LONG SpeakToCompressed(LONG kind, std::u16string_view source, std::u16string_view target, LONG fromFile);
+
+  // The Mandarin reading of `text` from the suite's engine: mode 0 Zhuyin
+  // with tone marks, any other mode pinyin with tone digits; syllables are
+  // separated by one blank. Requests already queued are spoken first; the
+  // text is then spoken with the Chinese voice while the engine's phonetic
+  // dump is requested, and neither voice speaks anything else meanwhile.
+  // Every failure gives "" (or what was read); the request and dump files
+  // are removed on every path.
+  std::u16string TextToPhonetic(std::u16string_view text, LONG mode);
+
   // The WAV queue's break, then the sound-card queue's stop.
   void Break();
   // 1 when both queues are idle.
@@ -166,4 +185,11 @@ class CTtsEngine {
   std::unique_ptr<CSapiVoice> m_english;
   std::unique_ptr<CWavQueue> m_wavQueue;
   std::unique_ptr<CSpeakQueue> m_soundQueue;
+  CSyncBundle m_transcription{CSyncBundle::kMutex};
 };
+
+// The transcription of a mode-1 phonetic dump (a 32-bit record count, then
+// 8-byte records whose 16-bit phone code stands at offset 6): mode 0
+// Zhuyin, else pinyin. Codes that name no syllable are passed over; the
+// count is never trusted beyond the records the dump holds.
+std::u16string TranscribePhoneticDump(std::string_view dump, LONG mode);

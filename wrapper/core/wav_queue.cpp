@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
+#include "platform/win32/files.h"
 #include "platform/win32/message.h"
 #include "platform/win32/thread.h"
 #include "wrapper/core/result_codes.h"
@@ -81,20 +83,36 @@ LONG CWavQueue::RenderRequest(CWavSegmenter& segmenter, std::u16string_view text
   const int count = segmenter.Segment(text);
   LONG result = ttscode::kOk;
   int n = 0;
+  // The parts this render wrote: only these are joined (a part file left
+  // from an earlier render under the same name is not this text's).
+  std::vector<std::u16string> parts;
   auto& segments = segmenter.Segments();
   while (!segments.empty() && !StopSet() && !BreakSet()) {
     const SegmentRecord segment = std::move(segments.front());
     segments.pop_front();
     ++n;
     const std::u16string part = count == 1 ? std::u16string(file) : WavPartPath(file, n);
+    bool rendered = false;
     {
       std::lock_guard render(m_render);
-      if (!StopSet() && !BreakSet()) result = segmenter.SpeakSegment(segment, part);
+      if (!StopSet() && !BreakSet()) {
+        result = segmenter.SpeakSegment(segment, part);
+        rendered = true;
+      }
     }
+    if (rendered && count > 1) parts.push_back(part);
     if (result != ttscode::kOk || StopSet() || BreakSet()) break;
     Notify(ttsnotice::kProgress, 0);
   }
-  if (count > 1) JoinWavParts(file, count);
+  if (count > 1) {
+    // A failed segment's part holds nothing of use; it is removed with the
+    // others.
+    if (result != ttscode::kOk && !parts.empty()) {
+      DeleteFileW(parts.back().c_str());
+      parts.pop_back();
+    }
+    if (!JoinWavParts(file, parts) && result == ttscode::kOk) result = ttscode::kCreateFileFailed;
+  }
   return result;
 }
 

@@ -57,7 +57,8 @@ class CWavQueue : public CWorkerQueue {
   bool RaiseBreak();
 
   // Renders every segment of `text` into `file` with `segmenter`, joining
-  // the parts (also after a failure or break): 0 or the failing code.
+  // the parts this render wrote (also after a failure or break): 0, the
+  // failing code, or -42 when the parts could not be joined.
   LONG RenderRequest(CWavSegmenter& segmenter, std::u16string_view text, std::u16string_view file);
 
   LONG TaskMax() const { return m_taskMax; }

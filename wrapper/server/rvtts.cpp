@@ -13,6 +13,7 @@
 #include "wrapper/core/text_segmenter.h"
 #include "wrapper/core/tts_enums.h"
 #include "wrapper/core/tts_facade.h"
+#include "wrapper/core/tts_user_dic.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ HRESULT answerText(BSTR* out, std::u16string_view text) {
   *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   return *out ? S_OK : E_OUTOFMEMORY;
 }
-
-// Work that belongs to a later part of the wrapper: said once per process
-// and method.
-void notAvailable(const char* what) { kv::diagnostic("talkcore", std::string(what) + " is not available yet"); }
 
 }  // namespace
 
@@ -322,48 +319,47 @@ HRESULT RVTTS::File2Wav(BSTR SrcFileName, BSTR OutFileName, LONG* RetVal) {
   return S_OK;
 }
 
-HRESULT RVTTS::TextOutMP3(BSTR, BSTR, LONG* RetVal) {
+HRESULT RVTTS::TextOutMP3(BSTR Txt, BSTR FileName, LONG* RetVal) {
   if (!RetVal) return E_POINTER;
-  SpeakingEngine();
-  notAvailable("MP3 output");
-  *RetVal = ttscode::kMp3EncoderFailed;
+  CTtsEngine* e = SpeakingEngine();
+  *RetVal = e ? e->SpeakToCompressed(CTtsEngine::kMp3, bstrView(Txt), bstrView(FileName), 0) : ttscode::kMemAllocFailed;
   return S_OK;
 }
 
-HRESULT RVTTS::TextOutVOX(BSTR, BSTR, LONG* RetVal) {
+HRESULT RVTTS::TextOutVOX(BSTR Txt, BSTR FileName, LONG* RetVal) {
   if (!RetVal) return E_POINTER;
-  SpeakingEngine();
-  notAvailable("VOX output");
-  *RetVal = ttscode::kConverterNotLoaded;
+  CTtsEngine* e = SpeakingEngine();
+  *RetVal = e ? e->SpeakToCompressed(CTtsEngine::kVox, bstrView(Txt), bstrView(FileName), 0) : ttscode::kMemAllocFailed;
   return S_OK;
 }
 
-HRESULT RVTTS::File2MP3(BSTR, BSTR, LONG* RetVal) {
+HRESULT RVTTS::File2MP3(BSTR SrcFile, BSTR MP3File, LONG* RetVal) {
   if (!RetVal) return E_POINTER;
-  SpeakingEngine();
-  notAvailable("MP3 output");
-  *RetVal = ttscode::kMp3EncoderFailed;
+  CTtsEngine* e = SpeakingEngine();
+  *RetVal =
+      e ? e->SpeakToCompressed(CTtsEngine::kMp3, bstrView(SrcFile), bstrView(MP3File), 1) : ttscode::kMemAllocFailed;
   return S_OK;
 }
 
-HRESULT RVTTS::File2VOX(BSTR, BSTR, LONG* RetVal) {
+HRESULT RVTTS::File2VOX(BSTR SrcFile, BSTR VoxFile, LONG* RetVal) {
   if (!RetVal) return E_POINTER;
-  SpeakingEngine();
-  notAvailable("VOX output");
-  *RetVal = ttscode::kConverterNotLoaded;
+  CTtsEngine* e = SpeakingEngine();
+  *RetVal =
+      e ? e->SpeakToCompressed(CTtsEngine::kVox, bstrView(SrcFile), bstrView(VoxFile), 1) : ttscode::kMemAllocFailed;
   return S_OK;
 }
 
-HRESULT RVTTS::Text2Ph(BSTR, BSTR* RetVal) {
-  notAvailable("Zhuyin transcription");
-  return answerText(RetVal, u"");
+HRESULT RVTTS::Text2Ph(BSTR Text, BSTR* RetVal) {
+  if (!RetVal) return E_POINTER;
+  CTtsEngine* e = Engine();
+  return answerText(RetVal, e ? e->TextToPhonetic(bstrView(Text), 0) : std::u16string());
 }
 
-HRESULT RVTTS::Text2MapCode(BSTR, LONG, BSTR* OutString, LONG* iLength) {
+HRESULT RVTTS::Text2MapCode(BSTR SrcString, LONG iCvtType, BSTR* OutString, LONG* iLength) {
   if (!OutString || !iLength) return E_POINTER;
-  notAvailable("Zhuyin and pinyin transcription");
+  CTtsEngine* e = Engine();
   *iLength = 0;
-  return answerText(OutString, u"");
+  return answerText(OutString, e ? e->TextToPhonetic(bstrView(SrcString), iCvtType) : std::u16string());
 }
 
 HRESULT RVTTS::WaitUntilDone() {
@@ -408,8 +404,8 @@ HRESULT RVTTS::GetRoleIDName(LONG RoleID, BSTR* BstrName) {
   return answerText(BstrName, row ? row->voiceName : u"");
 }
 
-HRESULT RVTTS::SetUserDic(BSTR) {
-  notAvailable("The wrapper's user dictionary");
+HRESULT RVTTS::SetUserDic(BSTR BstrDicFName) {
+  CTtsUserDic::Process().Load(bstrView(BstrDicFName));
   return S_OK;
 }
 

@@ -5,9 +5,6 @@
 // into events and client window messages on the object's own thread.
 //
 // Every method returns S_OK; outcomes travel in the [out, retval] argument.
-// Output methods whose work is not written yet (MP3 and VOX files,
-// transcriptions, the user dictionary) say so on the diagnostics and answer
-// their failure codes.
 #pragma once
 
 #include <atomic>

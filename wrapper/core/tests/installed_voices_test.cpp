@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/sapi/tts_engine.h"
 #include "platform/sapi/wav_file.h"
@@ -171,6 +172,53 @@ TEST_F(InstalledVoicesTest, EachSideOfAMixedTextFollowsItsSettings) {
   const Measure englishLoud = render(u"hello world");
   EXPECT_EQ(englishLoud.samples, english.samples);
   EXPECT_GT(englishLoud.peak, english.peak * 1.3);
+}
+
+// The transcription files in the engine's user folder: the request file and
+// dump files.
+std::vector<std::string> transcriptionFiles() {
+  std::vector<std::string> names;
+  const fs::path folder = kv::win32::hostPath(u"C:\\ProgramData\\Korvale");
+  if (!fs::exists(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "VspkConfig.cfg" || entry.path().extension() == ".dat") names.push_back(name);
+  }
+  return names;
+}
+
+// Transcriptions through the engine's phonetic dump: Zhuyin with tone marks
+// and pinyin with tone digits, polyphones read as their words have them;
+// the request and the dump are gone afterwards.
+TEST_F(InstalledVoicesTest, Transcriptions) {
+  const struct {
+    const char16_t* text;
+    const char16_t* zhuyin;
+    const char16_t* pinyin;
+  } cases[] = {
+      {u"銀行", u"ㄧㄣˊ ㄏㄤˊ", u"yin2 hang2"},
+      {u"銀行的音樂很快樂。", u"ㄧㄣˊ ㄏㄤˊ ㄉㄜ˙ ㄧㄣ ㄩㄝˋ ㄏㄣˇ ㄎㄨㄞˋ ㄌㄜˋ",
+       u"yin2 hang2 de5 yin1 yue4 hen3 kuai4 le4"},
+      {u"hello, world.", u"", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kv::win32::toUtf8(c.text));
+    EXPECT_EQ(kv::win32::toUtf8(engine_->TextToPhonetic(c.text, 0)), kv::win32::toUtf8(c.zhuyin));
+    EXPECT_EQ(kv::win32::toUtf8(engine_->TextToPhonetic(c.text, 1)), kv::win32::toUtf8(c.pinyin));
+  }
+  EXPECT_EQ(transcriptionFiles(), std::vector<std::string>());
+}
+
+// A request queued before a transcription is rendered as asked, not dumped.
+TEST_F(InstalledVoicesTest, QueuedRequestsAreSpokenNotDumped) {
+  const std::u16string path = u"C:\\ProgramData\\queued.wav";
+  ASSERT_EQ(engine_->SpeakToWav(u"你好世界，你好世界。", path, 0), ttscode::kOk);
+  EXPECT_EQ(engine_->TextToPhonetic(u"銀行", 1), u"yin2 hang2");
+  kv::sapi::WavData wav;
+  ASSERT_TRUE(kv::sapi::readWavFile(kv::win32::hostPath(path), wav));
+  EXPECT_GT(wav.samples.size(), 16000u);
+  // And speech goes on as before afterwards.
+  EXPECT_GT(render(u"你好").samples, 1000u);
 }
 
 }  // namespace

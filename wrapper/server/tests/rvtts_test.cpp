@@ -348,18 +348,25 @@ TEST_F(RvttsTest, SettingsAndAnswersWithoutSpeech) {
     EXPECT_EQ(kv::com::bstrView(unset), u"");
     SysFreeString(unset);
   }
-  // Transcriptions are not written yet: an empty text and length 0.
+  // A voice that writes no phonetic dump: an empty transcription, length 0.
   BSTR mapped = nullptr;
   n = 5;
   o.Text2MapCode(Bstr(u"八").get(), 0, &mapped, &n);
   EXPECT_NE(mapped, nullptr);
+  EXPECT_EQ(kv::com::bstrView(mapped), u"");
   EXPECT_EQ(n, 0);
   SysFreeString(mapped);
-  // MP3 and VOX are not written yet: their failure codes.
+  // MP3 without the encoder registered: a negative code and no file; VOX
+  // needs the 8 kHz 8-bit output format.
   o.TextOutMP3(Bstr(u"a").get(), Bstr(file("a.mp3")).get(), &n);
-  EXPECT_EQ(n, ttscode::kMp3EncoderFailed);
+  EXPECT_LT(n, 0);
+  EXPECT_FALSE(std::filesystem::exists(kv::win32::hostPath(file("a.mp3"))));
   o.TextOutVOX(Bstr(u"a").get(), Bstr(file("a.vox")).get(), &n);
-  EXPECT_EQ(n, ttscode::kConverterNotLoaded);
+  EXPECT_EQ(n, ttscode::kVoxNeeds8kHz8Bit);
+  o.SetOutputFormat(SPSF_8kHz8BitMono);
+  o.TextOutVOX(Bstr(u"alpha beta").get(), Bstr(file("a.vox")).get(), &n);
+  EXPECT_EQ(n, ttscode::kOk);
+  EXPECT_GT(std::filesystem::file_size(kv::win32::hostPath(file("a.vox"))), 500u);
 }
 
 TEST_F(RvttsTest, ShowLastErrorTexts) {
