@@ -84,6 +84,14 @@ TEST(BmpBtnModel, ClickIsAWaveImageThatSoxReads) {
   EXPECT_EQ(soxi("-r"), "8000\n");
   EXPECT_EQ(soxi("-c"), "2\n");
   EXPECT_EQ(soxi("-b"), "8\n");
+  // The standard player takes it whole (the null output stands in for a
+  // sound card here).
+  setenv("KV_AUDIO_OUTPUT", "null", 1);
+  kv::ui::initialize();
+  EXPECT_TRUE(PlaySoundW(reinterpret_cast<LPCWSTR>(wave.data()), nullptr, SND_MEMORY | SND_SYNC));
+  std::vector<BYTE> damaged = wave;
+  damaged[20] = 7;  // no such format
+  EXPECT_FALSE(PlaySoundW(reinterpret_cast<LPCWSTR>(damaged.data()), nullptr, SND_MEMORY | SND_SYNC));
 }
 
 class ButtonForm : public kv::ui::forms::Form {
