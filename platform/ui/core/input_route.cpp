@@ -19,6 +19,9 @@ struct PendingInput {
 };
 
 thread_local std::vector<PendingInput> pending;
+// The modifiers of the key event whose messages are being delivered, so that
+// GetKeyState answers as of the message, as Windows' queue state does.
+thread_local std::vector<Qt::KeyboardModifiers> keyModifiers;
 
 struct KeyPair {
   int qt;
@@ -117,7 +120,17 @@ LPARAM pointParam(QPoint p) {
   return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x())), static_cast<WORD>(static_cast<SHORT>(p.y())));
 }
 
+bool routedKeyModifiers(Qt::KeyboardModifiers& modifiers) {
+  if (keyModifiers.empty()) return false;
+  modifiers = keyModifiers.back();
+  return true;
+}
+
 void routeKey(HWND hwnd, QKeyEvent* e, bool press, const std::function<void()>& fallback) {
+  keyModifiers.push_back(e->modifiers());
+  struct Pop {
+    ~Pop() { keyModifiers.pop_back(); }
+  } pop;
   const WORD vk = virtualKeyOf(*e);
   const bool alt = e->modifiers() & Qt::AltModifier;
   const LPARAM lp = keyParam(*e, press);

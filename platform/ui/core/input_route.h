@@ -31,6 +31,9 @@ LPARAM pointParam(QPoint p);
 // The key messages of one key press or release: WM_KEYDOWN (WM_SYSKEYDOWN
 // with Alt), then one WM_CHAR per UTF-16 unit the key types.
 void routeKey(HWND hwnd, QKeyEvent* event, bool press, const std::function<void()>& fallback);
+// While the messages of a routed key event are delivered: its modifiers
+// (GetKeyState answers from them); false outside.
+bool routedKeyModifiers(Qt::KeyboardModifiers& modifiers);
 void routeMouse(HWND hwnd, QWidget* widget, QMouseEvent* event, UINT msg, const std::function<void()>& fallback);
 // WM_DROPFILES with the dropped local files; false when none was a file.
 bool routeDrop(HWND hwnd, QWidget* widget, QDropEvent* event);

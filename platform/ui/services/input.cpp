@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ui/core/application.h"
+#include "platform/ui/core/input_route.h"
 #include "platform/ui/core/window_registry.h"
 #include "platform/ui/services/x11_connection.h"
 #include "platform/win32/error.h"
@@ -240,7 +241,17 @@ SHORT GetAsyncKeyState(int vk) {
   return (keys[code / 8] & (1 << (code % 8))) ? static_cast<SHORT>(0x8000) : 0;
 }
 
-SHORT GetKeyState(int vk) { return GetAsyncKeyState(vk); }
+// As of the key message being handled when there is one (Shift, Ctrl, Alt),
+// else the keyboard's state now.
+SHORT GetKeyState(int vk) {
+  Qt::KeyboardModifiers m;
+  if ((vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) && kv::ui::routedKeyModifiers(m)) {
+    const bool down = (vk == VK_SHIFT && (m & Qt::ShiftModifier)) || (vk == VK_CONTROL && (m & Qt::ControlModifier)) ||
+                      (vk == VK_MENU && (m & Qt::AltModifier));
+    return down ? static_cast<SHORT>(0x8000) : 0;
+  }
+  return GetAsyncKeyState(vk);
+}
 
 HWND WindowFromPoint(POINT point) {
   if (QWidget* w = QApplication::widgetAt(QPoint(point.x, point.y))) {

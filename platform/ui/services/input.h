@@ -51,6 +51,7 @@ UINT SendInput(UINT count, INPUT* inputs, int size);
 UINT MapVirtualKeyW(UINT code, UINT mapType);
 // Bit 15 set while the key is down (the display's keyboard state).
 SHORT GetAsyncKeyState(int vk);
+// As of the key message being handled (Shift, Ctrl and Alt), else now.
 SHORT GetKeyState(int vk);
 HWND WindowFromPoint(POINT point);
 
