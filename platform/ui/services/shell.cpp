@@ -160,6 +160,9 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
   }
   if (!fs::exists(path, ec))
     return code(fs::exists(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  // A bare name was found in the current folder: start that file, not a
+  // namesake on the search path.
+  path = fs::absolute(path, ec);
   if (isExecutable(path)) {
     std::vector<std::string> args;
     if (parameters)
