@@ -103,6 +103,8 @@ done < "$build/install-servers.txt"
 # speech wrapper's settings that name them.
 [ -f "$here/voices.sh" ] && bash "$here/voices.sh" "$build"
 [ -f "$here/wrapper_settings.sh" ] && bash "$here/wrapper_settings.sh" "$build"
+# The suite settings file and the installed build (companion programs).
+[ -f "$here/suite_settings.sh" ] && bash "$here/suite_settings.sh" "$build"
 
 echo "install: machine root $root"
 echo "install: ${#installed[@]} files in $progdir"

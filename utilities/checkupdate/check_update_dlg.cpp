@@ -176,6 +176,8 @@ void CCheckUpdateDlg::RunCheck() {
   CUpdateSettings& settings = UpdateSettings();
   if (!settings.noConnectionTest && CInternetState().IsInternetConnected() != 1) {
     if (!settings.silent) CheckUpdateMessage(m_hWnd, kNoConnectionText);
+    // A silent run waits in the tray; without one it would wait unseen.
+    if (settings.silent && noTray_) EndDialog(IDCANCEL);
     return;
   }
   CDlgUpdateCheck check(*this);
