@@ -350,8 +350,8 @@ TEST_F(CheckUpdateTest, SilentRunShowsNoMessageButTheNewVersionQuestion) {
 
 TEST_F(CheckUpdateTest, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram) {
   load(u"/nac");
-  // Held in the tray (as a silent run without a connection is): Display
-  // shows the window, Exit ends it.
+  // Held in the tray (as a silent run without a connection is): a double
+  // click on the icon or "Display" shows the window, "Exit" ends it.
   CCheckUpdateDlg dialog(u"/nac");
   QTimer::singleShot(0, [&] {
     dialog.HideToTray();
@@ -359,10 +359,11 @@ TEST_F(CheckUpdateTest, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram) {
     EXPECT_EQ(kv::ui::trayIcons()[0].tip, u"Sonalyra V3.1.3.9");
     EXPECT_FALSE(dialog.IsWindowVisible());
     EXPECT_TRUE(kv::ui::trayClicked(dialog.m_hWnd, kTrayIconId, WM_LBUTTONDBLCLK));
-  });
-  QTimer::singleShot(200, [&] {
-    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_TRUE(kv::ui::processUntil([&] { return dialog.IsWindowVisible() != FALSE; }));
     EXPECT_TRUE(kv::ui::trayIcons().empty());
+    dialog.HideToTray();
+    dialog.SendMessage(WM_COMMAND, ID_MAIN_DISPLAY);
+    EXPECT_TRUE(dialog.IsWindowVisible());
     dialog.HideToTray();
     dialog.SendMessage(WM_COMMAND, ID_MAIN_EXIT);
   });
