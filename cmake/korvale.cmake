@@ -43,13 +43,22 @@ function(kv_install_server)
   set_property(GLOBAL APPEND PROPERTY KV_INSTALL_SERVERS ${ARGN})
 endfunction()
 
+# kv_install_in(FOLDER TARGET...): installed targets that go into a
+# sub-folder of the program folder (and are built into the same sub-folder
+# of build/bin).
+function(kv_install_in folder)
+  set_target_properties(${ARGN} PROPERTIES KV_INSTALL_FOLDER ${folder})
+  kv_install(${ARGN})
+endfunction()
+
 function(kv_write_install_manifest)
   foreach(kind TARGETS SERVERS)
     get_property(targets GLOBAL PROPERTY KV_INSTALL_${kind})
     list(REMOVE_DUPLICATES targets)
     set(content "")
     foreach(t ${targets})
-      string(APPEND content "$<TARGET_FILE_NAME:${t}>\n")
+      set(folder "$<TARGET_PROPERTY:${t},KV_INSTALL_FOLDER>")
+      string(APPEND content "$<$<BOOL:${folder}>:${folder}/>$<TARGET_FILE_NAME:${t}>\n")
     endforeach()
     string(TOLOWER ${kind} name)
     if(name STREQUAL "targets")

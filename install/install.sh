@@ -24,8 +24,12 @@ while read -r name; do
   [ -n "$name" ] || continue
   [ -f "$bin/$name" ] || { echo "install: $bin/$name is missing" >&2; exit 1; }
   # Copy then rename, so a running program never sees a half-written file.
-  cp -f "$bin/$name" "$progdir/.$name.new"
-  mv -f "$progdir/.$name.new" "$progdir/$name"
+  # A name may lie in a sub-folder ("Utils/KV_TTSSetDef").
+  dir=$(dirname "$name")
+  base=$(basename "$name")
+  mkdir -p "$progdir/$dir"
+  cp -f "$bin/$name" "$progdir/$dir/.$base.new"
+  mv -f "$progdir/$dir/.$base.new" "$progdir/$name"
   installed+=("$name")
 done < "$manifest"
 
@@ -99,6 +103,8 @@ done < "$build/install-servers.txt"
 # speech wrapper's settings that name them.
 [ -f "$here/voices.sh" ] && bash "$here/voices.sh" "$build"
 [ -f "$here/wrapper_settings.sh" ] && bash "$here/wrapper_settings.sh" "$build"
+# The suite settings file and the installed build (companion programs).
+[ -f "$here/suite_settings.sh" ] && bash "$here/suite_settings.sh" "$build"
 
 echo "install: machine root $root"
 echo "install: ${#installed[@]} files in $progdir"

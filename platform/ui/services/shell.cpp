@@ -154,6 +154,9 @@ ShellTarget resolveShellTarget(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, L
   }
   if (!fs::exists(path, ec))
     return t.error = fs::exists(path.parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, t;
+  // A bare name was found in the current folder: start that file, not a
+  // namesake on the search path.
+  path = fs::absolute(path, ec);
   if (isExecutable(path)) {
     t.program = path.string();
     if (parameters)

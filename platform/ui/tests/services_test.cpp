@@ -266,7 +266,13 @@ TEST_F(ServicesTest, ShellExecuteStartsProgramsAndOpensDocumentsAndAddresses) {
   EXPECT_EQ(reinterpret_cast<std::intptr_t>(ShellExecuteW(nullptr, u"open", uR"(C:\Program Files\Korvale\none.exe)",
                                                           nullptr, nullptr, SW_SHOWNORMAL)),
             ERROR_FILE_NOT_FOUND);
-  ASSERT_EQ(launcher->started.size(), 3u);
+  // A bare name is the file of the current folder, started by its whole path.
+  const auto current = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  EXPECT_TRUE(ok(ShellExecuteW(nullptr, u"open", u"KV_CheckUpdate.exe", nullptr, nullptr, SW_SHOWNORMAL)));
+  std::filesystem::current_path(current);
+  ASSERT_EQ(launcher->started.size(), 4u);
+  EXPECT_EQ(launcher->started[3].program, program.string());
   EXPECT_EQ(launcher->started[0].program, program.string());
   EXPECT_EQ(launcher->started[0].args, std::vector<std::string>{"/s"});
   EXPECT_EQ(launcher->started[1].program, "xdg-open");
