@@ -35,19 +35,23 @@ done
 
 # The voices. Token name = Name attribute; the folder under TTS; Internal
 # (the engine's voice variant + 1); the F0 scale (times the model's), F0
-# offset (Hz) and all-pass shift (added to the model's constant, 0.42 for the
-# 16 kHz Mandarin model) that make the voice's own mp.bin. Male voices speak
-# lower and with a slightly smaller constant (a longer vocal tract); the
-# female voices differ from each other by small steps of both, within
-# 0.35..0.47 on the Mandarin model.
-#        name          folder    gender  internal f0-scale f0-offset alpha-shift
+# offset (Hz) and all-pass shifts (added to the model's constant: 0.42 for
+# both the 16 kHz Mandarin and English models) that make the voice's own
+# mp.bin for each language. Male voices speak lower; the female voices
+# differ from each other by small steps of both, within 0.35..0.47 on the
+# Mandarin model. A larger constant moves the formants down (a longer vocal
+# tract), a smaller one up: the English model's words stay clear a little
+# above its constant but not below it (0.01 below costs a sentence test
+# twice the word errors), so its male voices take a larger constant and no
+# English voice a smaller one (bench/sentence_intelligibility.sh).
+#        name          folder    gender  internal f0-scale f0-offset alpha-shift english-alpha-shift
 voices=(
-  "KV Arden|Arden|Male|1|0.60|0|-0.035"
-  "KV Faron|Faron|Male|2|0.68|-4|-0.025"
-  "KV Gilda|Gilda|Female|3|1.00|0|0"
-  "KV Hesper|Hesper|Female|4|1.08|0|0.015"
-  "KV Delphine|Delphine|Female|5|0.88|6|-0.01"
-  "KV Ione|Ione|Female|6|1.15|0|0.03"
+  "KV Arden|Arden|Male|1|0.60|0|-0.035|0.035"
+  "KV Faron|Faron|Male|2|0.68|-4|-0.025|0.025"
+  "KV Gilda|Gilda|Female|3|1.00|0|0|0"
+  "KV Hesper|Hesper|Female|4|1.08|0|0.015|0.015"
+  "KV Delphine|Delphine|Female|5|0.88|6|-0.01|0.005"
+  "KV Ione|Ione|Female|6|1.15|0|0.03|0.03"
 )
 engine_clsid='{5B6E2E46-CC2D-445A-BBF8-E699BFEB8798}'
 tts_windows='C:\Program Files\Korvale\TTS'
@@ -90,16 +94,18 @@ script="$scratch/voices.reg"
 printf 'Windows Registry Editor Version 5.00\n' > "$script"
 current=()
 for entry in "${voices[@]}"; do
-  IFS='|' read -r name folder gender internal scale offset shift <<< "$entry"
+  IFS='|' read -r name folder gender internal scale offset chn_shift engw_shift <<< "$entry"
   current+=("$folder")
   voicedir="$ttsdir/$folder"
   for lang in CHN ENGW; do
     [ -d "$voicedir/$lang" ] || mkdir -p "$voicedir/$lang"
     files=("${model_files[@]}")
     [ "$lang" = CHN ] && files+=(S2P.dat)
+    alpha_shift=$chn_shift
+    [ "$lang" = ENGW ] && alpha_shift=$engw_shift
     for f in "${files[@]}"; do link "../../Models/$lang/$f" "$voicedir/$lang/$f"; done
     "$bin/build_voice_variant" --from "$models/$lang/mp.bin" --f0-scale "$scale" --f0-offset "$offset" \
-      --alpha-shift "$shift" --out "$scratch/mp.bin"
+      --alpha-shift "$alpha_shift" --out "$scratch/mp.bin"
     place "$scratch/mp.bin" "$voicedir/$lang/mp.bin"
   done
   # The token is replaced whole, so nothing of an earlier install lingers.

@@ -1,6 +1,8 @@
 #include "install/builders/engw_voice/label_contexts.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -42,7 +44,6 @@ std::string HtsPhone(const std::string& engine) {
 }
 
 std::string Stressed(const std::string& stress) { return stress == "0" || stress.empty() ? "0" : "1"; }
-std::string OnePlusAny(const std::string& distance) { return distance == "0" ? "1" : "2"; }
 
 }  // namespace
 
@@ -76,20 +77,36 @@ const std::vector<std::string>& EngineFieldDomain(EngineField field) {
   return numbers;
 }
 
+namespace {
+
+// The pattern of one field: what goes before the value and after it.
+std::pair<std::string, std::string> FieldPatternParts(EngineField f) {
+  // "@" and "_" occur twice; a second delimiter pins the place.
+  if (f == kPhoneFw) return {"*@", "_*/A:*"};
+  if (f == kSyllableFw) return {"*/B:*@", "_*"};
+  return {f == kLL ? "" : "*" + std::string(kEngineRight[f - 1]), f == kSyllables ? "" : std::string(kEngineRight[f]) + "*"};
+}
+
+}  // namespace
+
 std::string EngineFieldPattern(const std::vector<EngineField>& fields, const std::vector<std::string>& values) {
   if (fields.size() == 1) {
-    const EngineField f = fields[0];
-    const std::string& v = values[0];
-    // "@" and "_" occur twice; a second delimiter pins the place.
-    if (f == kPhoneFw) return "*@" + v + "_*/A:*";
-    if (f == kSyllableFw) return "*/B:*@" + v + "_*";
-    const std::string left = f == kLL ? "" : "*" + std::string(kEngineRight[f - 1]);
-    const std::string right = f == kSyllables ? "" : std::string(kEngineRight[f]) + "*";
-    return left + v + right;
+    const auto [left, right] = FieldPatternParts(fields[0]);
+    return left + values[0] + right;
   }
-  if (fields.size() == 2 && fields[0] == kLL && fields[1] == kL) return values[0] + "^" + values[1] + "-*";
-  if (fields.size() == 2 && fields[0] == kR && fields[1] == kRR) return "*+" + values[0] + "=" + values[1] + "@*";
-  return {};
+  if (fields.size() != 2 || fields[0] >= fields[1]) return {};
+  const auto [left1, right1] = FieldPatternParts(fields[0]);
+  const auto [left2, right2] = FieldPatternParts(fields[1]);
+  // Neighbours share the delimiter between them.
+  if (fields[1] == fields[0] + 1) return left1 + values[0] + kEngineRight[fields[0]] + values[1] + right2;
+  // Otherwise the first pattern's closing star and the second's opening one
+  // become the one star between them, unless the second pins its place by
+  // the delimiter that closes the first ("/B:" after a3 and before "*@" of
+  // b4): that delimiter is written once.
+  const std::string closing = right1.substr(0, right1.size() - 1);
+  const std::string opening = left2.substr(1);
+  if (!closing.empty() && opening.starts_with(closing)) return left1 + values[0] + opening + values[1] + right2;
+  return left1 + values[0] + right1 + opening + values[1] + right2;
 }
 
 const char* HtsFieldName(int field) { return field >= 0 && field < kHtsFieldCount ? kHts[field].name : ""; }
@@ -118,7 +135,29 @@ std::vector<int> HtsPatternFields(std::string_view pattern) {
   return fields;
 }
 
-HtsFields IsolatedWordContext(const EngineFields& e) {
+WordPlace IsolatedWord() { return WordPlace{}; }
+
+WordPlace SentenceWord() {
+  WordPlace w;
+  w.syllablesBefore = w.syllablesAfter = 3;
+  w.wordsBefore = w.wordsAfter = 2;
+  w.stressedBefore = w.stressedAfter = 2;
+  w.accentedBefore = w.accentedAfter = 2;
+  w.toStressedBefore = w.toStressedAfter = 2;
+  w.toAccentedBefore = w.toAccentedAfter = 2;
+  for (int* syllable : {w.previousSyllable, w.nextSyllable}) {
+    syllable[0] = 1;  // stressed
+    syllable[1] = 1;  // accented
+    syllable[2] = 3;  // phones
+  }
+  w.previousWord = w.nextWord = "content";
+  w.previousWordSyllables = w.nextWordSyllables = 1;
+  w.contentBefore = w.contentAfter = 1;
+  w.toContentAfter = 1;
+  return w;
+}
+
+HtsFields WordContext(const EngineFields& e, const WordPlace& w) {
   HtsFields h;
   // In the order of the fields, which each `set` names for the reader.
   int next = 0;
@@ -126,12 +165,28 @@ HtsFields IsolatedWordContext(const EngineFields& e) {
     (void)name;
     h[next++] = std::move(v);
   };
-  auto near = [](const std::string& p) { return p == "x" ? std::string("pau") : HtsPhone(p); };
-  // Two away: "x" is the pause when the phone next to it is real.
-  auto far = [](const std::string& p, const std::string& between) {
+  auto number = [](const std::string& v) { return std::atoi(v.c_str()); };
+  auto text = [](int v) { return std::to_string(v); };
+  auto near = [&](const std::string& p) { return p == "x" ? w.neighbour : HtsPhone(p); };
+  // Two away: beyond a pause lies "x"; beyond another phone, one more.
+  auto far = [&](const std::string& p, const std::string& between) {
     if (p != "x") return HtsPhone(p);
-    return between == "x" ? std::string("x") : std::string("pau");
+    if (between != "x") return w.neighbour;
+    return w.neighbour == "pau" ? std::string("x") : w.neighbour;
   };
+  const int syllable = number(e[kSyllableFw]);
+  const int fromEnd = number(e[kSyllableBw]);
+  const int syllables = number(e[kSyllables]);
+  const bool first = syllable <= 1;
+  const bool last = fromEnd <= 1;
+  const bool function = !w.accented;
+  auto accent = [&](const std::string& stress) { return function ? std::string("0") : Stressed(stress); };
+  const int stressedBefore = e[kPrevStressed] != "0";
+  const int stressedAfter = e[kNextStressed] != "0";
+  // Distance to the nearest stressed (accented) syllable: inside the word,
+  // else beyond its edge.
+  auto beyond = [](int inWord, int toEdge, int outside) { return inWord ? inWord : outside ? toEdge + outside : 0; };
+
   set("p1", far(e[kLL], e[kL]));
   set("p2", near(e[kL]));
   set("p3", HtsPhone(e[kC]));
@@ -139,86 +194,83 @@ HtsFields IsolatedWordContext(const EngineFields& e) {
   set("p5", far(e[kRR], e[kR]));
   set("p6", e[kPhoneFw]);
   set("p7", e[kPhoneBw]);
-  set("a1", Stressed(e[kPrevStress]));
-  set("a2", Stressed(e[kPrevStress]));
-  set("a3", e[kPrevCount]);
+  set("a1", first ? text(w.previousSyllable[0]) : Stressed(e[kPrevStress]));
+  set("a2", first ? text(w.previousSyllable[1]) : accent(e[kPrevStress]));
+  set("a3", first ? text(w.previousSyllable[2]) : e[kPrevCount]);
   set("b1", Stressed(e[kStress]));
-  set("b2", Stressed(e[kStress]));
+  set("b2", accent(e[kStress]));
   set("b3", e[kCount]);
   set("b4", e[kSyllableFw]);
   set("b5", e[kSyllableBw]);
-  set("b6", e[kSyllableFw]);
-  set("b7", e[kSyllableBw]);
-  set("b8", OnePlusAny(e[kPrevStressed]));
-  set("b9", OnePlusAny(e[kNextStressed]));
-  set("b10", OnePlusAny(e[kPrevStressed]));
-  set("b11", OnePlusAny(e[kNextStressed]));
-  set("b12", e[kPrevStressed]);
-  set("b13", e[kNextStressed]);
-  set("b14", e[kPrevStressed]);
-  set("b15", e[kNextStressed]);
+  set("b6", text(syllable + w.syllablesBefore));
+  set("b7", text(fromEnd + w.syllablesAfter));
+  set("b8", text(stressedBefore + w.stressedBefore));
+  set("b9", text(stressedAfter + w.stressedAfter));
+  set("b10", text((function ? 0 : stressedBefore) + w.accentedBefore));
+  set("b11", text((function ? 0 : stressedAfter) + w.accentedAfter));
+  set("b12", text(beyond(number(e[kPrevStressed]), syllable - 1, w.toStressedBefore)));
+  set("b13", text(beyond(number(e[kNextStressed]), fromEnd - 1, w.toStressedAfter)));
+  set("b14", text(beyond(function ? 0 : number(e[kPrevStressed]), syllable - 1, w.toAccentedBefore)));
+  set("b15", text(beyond(function ? 0 : number(e[kNextStressed]), fromEnd - 1, w.toAccentedAfter)));
   set("b16", e[kVowel] == "NULL" ? std::string("novowel") : HtsPhone(e[kVowel]));
-  set("c1", Stressed(e[kNextStress]));
-  set("c2", Stressed(e[kNextStress]));
-  set("c3", e[kNextCount]);
-  set("d1", "0");
-  set("d2", "0");
-  set("e1", "content");
+  set("c1", last ? text(w.nextSyllable[0]) : Stressed(e[kNextStress]));
+  set("c2", last ? text(w.nextSyllable[1]) : accent(e[kNextStress]));
+  set("c3", last ? text(w.nextSyllable[2]) : e[kNextCount]);
+  set("d1", w.previousWord);
+  set("d2", text(w.previousWordSyllables));
+  set("e1", w.gpos);
   set("e2", e[kSyllables]);
-  set("e3", "1");
-  set("e4", "1");
-  set("e5", "1");
-  set("e6", "0");
-  set("e7", "0");
-  set("e8", "0");
-  set("f1", "0");
-  set("f2", "0");
-  set("g1", "0");
-  set("g2", "0");
-  set("h1", e[kSyllables]);
-  set("h2", "1");
-  set("h3", "1");
-  set("h4", "1");
-  set("h5", "L-L%");
-  set("i1", "0");
-  set("i2", "0");
-  set("j1", e[kSyllables]);
-  set("j2", "1");
-  set("j3", "1");
+  set("e3", text(1 + w.wordsBefore));
+  set("e4", text(1 + w.wordsAfter));
+  set("e5", text(w.contentBefore));
+  set("e6", text(w.contentAfter));
+  set("e7", text(w.toContentBefore));
+  set("e8", text(w.toContentAfter));
+  set("f1", w.nextWord);
+  set("f2", text(w.nextWordSyllables));
+  set("g1", text(w.previousPhrase[0]));
+  set("g2", text(w.previousPhrase[1]));
+  set("h1", text(w.syllablesBefore + syllables + w.syllablesAfter));
+  set("h2", text(w.wordsBefore + 1 + w.wordsAfter));
+  set("h3", text(w.phraseFromStart));
+  set("h4", text(w.phraseFromEnd));
+  set("h5", w.endTone);
+  set("i1", text(w.nextPhrase[0]));
+  set("i2", text(w.nextPhrase[1]));
+  set("j1", text(w.syllablesBefore + syllables + w.syllablesAfter + w.otherSyllables));
+  set("j2", text(w.wordsBefore + 1 + w.wordsAfter + w.otherWords));
+  set("j3", text(w.phraseFromStart + w.phraseFromEnd - 1));
   return h;
 }
 
-const std::vector<EngineField>& HtsFieldSources(int field) {
+HtsFieldSourceTable HtsFieldSources(const WordPlace& place) {
   // Found by varying each engine field over its values around a few
   // different words' labels and watching which HTS fields change.
-  static const std::array<std::vector<EngineField>, kHtsFieldCount> sources = [] {
-    std::array<std::vector<EngineField>, kHtsFieldCount> out;
-    std::vector<EngineFields> bases(3);
-    for (int k = 0; k < kEngineFieldCount; ++k) {
-      const bool phone = k <= kRR;
-      bases[0][k] = phone ? "x" : k == kVowel ? "NULL" : "0";
-      bases[1][k] = phone ? "b" : k == kVowel ? "aa" : "1";
-      bases[2][k] = phone ? (k == kL || k == kR ? "b" : "x") : k == kVowel ? "ih" : "2";
-    }
-    for (int f = 0; f < kEngineFieldCount; ++f) {
-      for (const EngineFields& base : bases) {
-        const HtsFields before = IsolatedWordContext(base);
-        for (const std::string& v : EngineFieldDomain(static_cast<EngineField>(f))) {
-          EngineFields changed = base;
-          changed[f] = v;
-          const HtsFields after = IsolatedWordContext(changed);
-          for (int h = 0; h < kHtsFieldCount; ++h) {
-            if (after[h] != before[h] &&
-                std::find(out[h].begin(), out[h].end(), static_cast<EngineField>(f)) == out[h].end()) {
-              out[h].push_back(static_cast<EngineField>(f));
-            }
+  HtsFieldSourceTable out;
+  std::vector<EngineFields> bases(4);
+  for (int k = 0; k < kEngineFieldCount; ++k) {
+    const bool phone = k <= kRR;
+    bases[0][k] = phone ? "x" : k == kVowel ? "NULL" : "0";
+    bases[1][k] = phone ? "b" : k == kVowel ? "aa" : "1";
+    bases[2][k] = phone ? (k == kL || k == kR ? "b" : "x") : k == kVowel ? "ih" : "2";
+    bases[3][k] = phone ? "b" : k == kVowel ? "aa" : "3";
+  }
+  for (int f = 0; f < kEngineFieldCount; ++f) {
+    for (const EngineFields& base : bases) {
+      const HtsFields before = WordContext(base, place);
+      for (const std::string& v : EngineFieldDomain(static_cast<EngineField>(f))) {
+        EngineFields changed = base;
+        changed[f] = v;
+        const HtsFields after = WordContext(changed, place);
+        for (int h = 0; h < kHtsFieldCount; ++h) {
+          if (after[h] != before[h] &&
+              std::find(out[h].begin(), out[h].end(), static_cast<EngineField>(f)) == out[h].end()) {
+            out[h].push_back(static_cast<EngineField>(f));
           }
         }
       }
     }
-    for (auto& s : out) std::sort(s.begin(), s.end());
-    return out;
-  }();
-  static const std::vector<EngineField> none;
-  return field >= 0 && field < kHtsFieldCount ? sources[field] : none;
+  }
+  for (auto& s : out) std::sort(s.begin(), s.end());
+  return out;
 }

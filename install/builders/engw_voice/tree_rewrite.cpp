@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "install/builders/engw_voice/label_contexts.h"
@@ -29,41 +30,45 @@ EngineFields BaseFields() {
 using Tuples = std::vector<std::vector<std::string>>;
 
 // Patterns matching exactly the engine labels whose `sources` fields hold one
-// of `tuples`. With two fields, a value of one field that goes with every
-// value of the other needs one pattern on that field alone; the grouping
-// (by the first or the second field) with fewer patterns is taken. Empty
-// when a pattern cannot be written.
+// of `tuples`. With two fields, a value of either field that goes with every
+// value of the other needs one pattern on that field alone; each tuple left
+// needs a pattern on both fields. Empty when a pattern cannot be written.
 std::vector<std::string> PatternsFor(const std::vector<EngineField>& sources, const Tuples& tuples) {
-  std::vector<std::string> best;
+  std::vector<std::string> patterns;
   if (sources.size() == 1) {
     for (const auto& t : tuples) {
       std::string p = EngineFieldPattern(sources, t);
       if (p.empty()) return {};
-      best.push_back(std::move(p));
+      patterns.push_back(std::move(p));
     }
-    return best;
+    return patterns;
   }
-  for (int alone = 0; alone < 2; ++alone) {
-    const std::size_t other = 1 - static_cast<std::size_t>(alone);
+  // Values of each field that go with every value of the other.
+  std::set<std::string> full[2];
+  for (std::size_t alone = 0; alone < 2; ++alone) {
     std::map<std::string, std::size_t> partners;
-    for (const auto& t : tuples) ++partners[t[static_cast<std::size_t>(alone)]];
-    const std::size_t full = EngineFieldDomain(sources[other]).size();
-    std::vector<std::string> patterns;
+    for (const auto& t : tuples) ++partners[t[alone]];
+    const std::size_t all = EngineFieldDomain(sources[1 - alone]).size();
     for (const auto& [value, count] : partners) {
-      if (count == full) patterns.push_back(EngineFieldPattern({sources[static_cast<std::size_t>(alone)]}, {value}));
+      if (count == all) {
+        full[alone].insert(value);
+        patterns.push_back(EngineFieldPattern({sources[alone]}, {value}));
+      }
     }
-    for (const auto& t : tuples) {
-      if (partners[t[static_cast<std::size_t>(alone)]] != full) patterns.push_back(EngineFieldPattern(sources, t));
-    }
-    if (std::find(patterns.begin(), patterns.end(), std::string()) != patterns.end()) continue;
-    if (best.empty() || patterns.size() < best.size()) best = std::move(patterns);
   }
-  return best;
+  for (const auto& t : tuples) {
+    if (full[0].contains(t[0]) || full[1].contains(t[1])) continue;
+    std::string p = EngineFieldPattern(sources, t);
+    if (p.empty()) return {};
+    patterns.push_back(std::move(p));
+  }
+  return patterns;
 }
 
 class QuestionRewriter {
  public:
-  QuestionRewriter(TreeFile& out, std::string* error) : out_(out), error_(error), base_(BaseFields()) {}
+  QuestionRewriter(TreeFile& out, std::string* error)
+      : out_(out), error_(error), base_(BaseFields()), place_(SentenceWord()), sources_(HtsFieldSources(place_)) {}
 
   std::optional<Rewritten> Rewrite(const Question& q) {
     // A pattern can fit two fields ("=x@" is the phone p5 and the word
@@ -84,13 +89,13 @@ class QuestionRewriter {
     }
     std::vector<EngineField> sources;
     for (int f : fields) {
-      for (EngineField e : HtsFieldSources(f))
+      for (EngineField e : sources_[static_cast<std::size_t>(f)])
         if (std::find(sources.begin(), sources.end(), e) == sources.end()) sources.push_back(e);
     }
     std::sort(sources.begin(), sources.end());
     std::map<std::string, bool> answers;  // by the values of `fields`
     auto answer = [&](const EngineFields& e) {
-      const HtsFields h = IsolatedWordContext(e);
+      const HtsFields h = WordContext(e, place_);
       std::string key;
       for (int f : fields) key += h[static_cast<std::size_t>(f)] + '\n';
       const auto it = answers.find(key);
@@ -151,6 +156,8 @@ class QuestionRewriter {
   TreeFile& out_;
   std::string* error_;
   EngineFields base_;
+  WordPlace place_;
+  HtsFieldSourceTable sources_;
 };
 
 class TreeCopier {

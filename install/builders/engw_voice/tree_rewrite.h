@@ -1,9 +1,10 @@
 // Carries the source voice's decision trees over to the engine's English
-// labels: each question, asked of the HTS context of an isolated word
-// (label_contexts.h), becomes a question on the engine label's fields, or a
-// constant when the engine labels always give it the same answer; constant
-// questions are folded out (the node is replaced by the child it would take).
-// Leaves keep their pdf numbers. Used by the voice converter.
+// labels: each question, asked of the HTS context of a word inside a
+// sentence (SentenceWord() in label_contexts.h), becomes a question on the
+// engine label's fields, or a constant when the engine labels always give it
+// the same answer; constant questions are folded out (the node is replaced
+// by the child it would take). Leaves keep their pdf numbers. Used by the
+// voice converter.
 #pragma once
 
 #include <cstddef>

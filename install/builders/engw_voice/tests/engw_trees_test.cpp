@@ -153,11 +153,11 @@ TEST_F(EngwTreesTest, EveryLabelReachesALeafOfEveryTree) {
   }
 }
 
-TEST_F(EngwTreesTest, RewrittenTreesChooseTheSourcePdfOfTheIsolatedWord) {
+TEST_F(EngwTreesTest, RewrittenTreesChooseTheSourcePdfOfTheWordInASentence) {
   const Converted& c = Conversion();
   std::size_t walks = 0;
   for (const PhoneLabel& label : c.labels) {
-    const std::string hts = HtsLabelText(IsolatedWordContext(label.expected));
+    const std::string hts = HtsLabelText(WordContext(label.expected, SentenceWord()));
     for (int kind = 0; kind < 3; ++kind) {
       const TreeFile& source = c.source.trees[kind];
       const TreeFile& target = c.trees[kind];

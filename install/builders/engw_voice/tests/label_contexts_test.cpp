@@ -58,6 +58,11 @@ TEST(LabelContextsTest, FieldPatternsPinTheirOwnField) {
       {{kLL}, {"x"}, true, false},        {{kLL, kL}, {"x", "x"}, true, false}, {{kR, kRR}, {"x", "x"}, false, true},
       {{kR, kRR}, {"ax", "l"}, true, false}, {{kSyllables}, {"2"}, true, true}, {{kSyllables}, {"20"}, false, false},
       {{kVowel}, {"ow"}, false, true},    {{kNextStressed}, {"1"}, true, false}, {{kPrevCount}, {"2"}, false, true},
+      // Two fields apart, one of them pinned by the delimiter that closes
+      // the other.
+      {{kPrevCount, kSyllableFw}, {"2", "2"}, false, true}, {{kPrevCount, kSyllableFw}, {"0", "1"}, true, false},
+      {{kPrevCount, kSyllableFw}, {"2", "1"}, false, false}, {{kPhoneFw, kSyllableFw}, {"1", "1"}, true, false},
+      {{kPhoneFw, kSyllables}, {"2", "2"}, false, true},
   };
   for (const Case& c : cases) {
     const std::string pattern = EngineFieldPattern(c.fields, c.values);
@@ -101,7 +106,7 @@ TEST(LabelContextsTest, PhraseAndUtteranceFieldsFollowTheWord) {
     for (int k = 0; k < kHtsFieldCount; ++k)
       if (std::string_view(HtsFieldName(k)) == c.field) field = k;
     ASSERT_GE(field, 0) << c.field;
-    EXPECT_EQ(HtsFieldSources(field), c.sources) << c.field;
+    EXPECT_EQ(HtsFieldSources(SentenceWord())[static_cast<std::size_t>(field)], c.sources) << c.field;
   }
 }
 
