@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/synth/tests/small_voice.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 #include "install/builders/engw_voice/engw_converter.h"
 #include "install/builders/english_lexicon/english_lexicon_builder.h"
 #include "platform/sapi/wav_file.h"
