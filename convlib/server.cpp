@@ -20,8 +20,7 @@ namespace {
 
 // HKCR\TypeLib\{LIBID}\1.0 = help string, with the 0\win32 and HELPDIR keys
 // naming the library, registered and removed with the first class.
-HRESULT registerTypeLibrary(const kv::com::ClassEntry&, std::u16string_view modulePath,
-                            bool registering) {
+HRESULT registerTypeLibrary(const kv::com::ClassEntry&, std::u16string_view modulePath, bool registering) {
   namespace classes = kv::com::classes;
   const std::u16string key = u"TypeLib\\" + kv::com::guidToString(LIBID_KVCONVLib);
   if (!registering) return classes::deleteTree(key) ? S_OK : SELFREG_E_TYPELIB;
@@ -34,10 +33,10 @@ HRESULT registerTypeLibrary(const kv::com::ClassEntry&, std::u16string_view modu
   return ok ? S_OK : SELFREG_E_TYPELIB;
 }
 
-#define KV_CONVLIB_CLASS(name, ...)                                                   \
-  kv::com::ClassEntry {                                                               \
-    &CLSID_##name, u"KVConvLib." #name ".1", u"KVConvLib." #name, u"" #name " Class", \
-        u"Apartment", &name::create, &LIBID_KVCONVLib, nullptr, __VA_ARGS__           \
+#define KV_CONVLIB_CLASS(name, ...)                                                                                \
+  kv::com::ClassEntry {                                                                                            \
+    &CLSID_##name, u"KVConvLib." #name ".1", u"KVConvLib." #name, u"" #name " Class", u"Apartment", &name::create, \
+        &LIBID_KVCONVLib, nullptr, __VA_ARGS__                                                                     \
   }
 
 const kv::com::ClassEntry kClasses[] = {

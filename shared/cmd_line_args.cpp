@@ -76,8 +76,7 @@ int CCmdLineArgs::ParseAppCmdLine(WCHAR separator) { return Parse(AppCommandLine
 
 BOOL CCmdLineArgs::Find(std::u16string_view switchText, int index) const {
   if (index < 0 || index >= GetCount()) return FALSE;
-  return tokens_[static_cast<size_t>(index)].find(switchText) != std::u16string::npos ? TRUE
-                                                                                      : FALSE;
+  return tokens_[static_cast<size_t>(index)].find(switchText) != std::u16string::npos ? TRUE : FALSE;
 }
 
 std::u16string CCmdLineArgs::GetAt(int index) const {

@@ -62,8 +62,7 @@ int CTableStore::CompareField(int field, const FieldSlot* a, const FieldSlot* b)
 
 int CTableStore::CompareKeyField(int field, const CSearchKey& key, const FieldSlot* record) const {
   std::u16string_view k = key.Get(field);
-  return compareTexts(sortMode, k, static_cast<int>(k.size()), FieldText(record, field),
-                      SignedLength(record, field));
+  return compareTexts(sortMode, k, static_cast<int>(k.size()), FieldText(record, field), SignedLength(record, field));
 }
 
 // Records whose key field is empty go last; the key field decides, then the

@@ -19,15 +19,14 @@ BOOL CTableStore::Load(LPCWSTR path) {
 
 BOOL CTableStore::LoadFile(LPCWSTR path) {
   std::string image;
-  const kv::win32::ReadError error = kv::win32::readWholeFile(
-      kv::shared::toHostPath(path ? path : u""), image, kMaxTableFileBytes);
+  const kv::win32::ReadError error =
+      kv::win32::readWholeFile(kv::shared::toHostPath(path ? path : u""), image, kMaxTableFileBytes);
   if (error) {
     // A file that cannot be opened gives 0 without a code; say why when it
     // is there but is no file to read (a folder, a device) or too large.
     if (error.code != ERROR_FILE_NOT_FOUND && error.code != ERROR_PATH_NOT_FOUND)
-      kv::diagnostic(
-          "shared", kv::win32::toUtf8(path ? path : u"") + ": " + error.reason +
-                        (error.code == ERROR_FILE_TOO_LARGE ? ", larger than any table file" : ""));
+      kv::diagnostic("shared", kv::win32::toUtf8(path ? path : u"") + ": " + error.reason +
+                                   (error.code == ERROR_FILE_TOO_LARGE ? ", larger than any table file" : ""));
     return FALSE;
   }
   return ParseImage(std::span(reinterpret_cast<const BYTE*>(image.data()), image.size()));
@@ -107,8 +106,7 @@ bool CTableStore::SlotsFitPool() const {
       LONG offset = rec[f].offset;
       if (offset < 0 || offset > poolUsed_) return false;
       if (SignedLength(rec, f) < 0) continue;  // the removed mark is not a length
-      if (static_cast<ULONGLONG>(offset) + rec[f].length > static_cast<ULONGLONG>(poolUsed_))
-        return false;
+      if (static_cast<ULONGLONG>(offset) + rec[f].length > static_cast<ULONGLONG>(poolUsed_)) return false;
     }
   }
   return true;
@@ -160,8 +158,7 @@ BOOL CTableStore::Save(LPCWSTR path, BOOL sortFirst) {
   }
   kv::AtomicFile out;
   if (!out.open(target)) {
-    kv::diagnosticf("shared", "File could not be opened %d (%s)", out.error(),
-                    out.message().c_str());
+    kv::diagnosticf("shared", "File could not be opened %d (%s)", out.error(), out.message().c_str());
     Fail(codes_.cannotCreate);
     return FALSE;
   }
@@ -180,8 +177,7 @@ BOOL CTableStore::Save(LPCWSTR path, BOOL sortFirst) {
       file.WriteInt32(rec[f].offset);
     }
   }
-  const bool written =
-      WritePool(file, pool_.empty() ? u"" : pool_.data(), poolUsed_) && !file.Failed();
+  const bool written = WritePool(file, pool_.empty() ? u"" : pool_.data(), poolUsed_) && !file.Failed();
   if (!written || !out.commit()) {
     out.abandon();
     kv::diagnosticf("shared", "File could not be opened %d (%s)", out.error(),

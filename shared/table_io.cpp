@@ -3,9 +3,7 @@
 // The reader's calls check the room first, so that a failed read leaves the
 // cursor where it was and a later, shorter read may still succeed.
 
-bool CTableReader::ReadBytes(void* out, std::size_t size) {
-  return bytes_.has(size) && bytes_.bytes(out, size);
-}
+bool CTableReader::ReadBytes(void* out, std::size_t size) { return bytes_.has(size) && bytes_.bytes(out, size); }
 
 bool CTableReader::Skip(std::size_t size) { return bytes_.has(size) && bytes_.skip(size); }
 
@@ -45,8 +43,7 @@ bool CTableWriter::WriteUnits(const WCHAR* units, std::size_t count, WCHAR mask)
   std::size_t done = 0;
   while (done < count) {
     const std::size_t n = count - done < sizeof chunk / 2 ? count - done : sizeof chunk / 2;
-    for (std::size_t i = 0; i < n; ++i)
-      kv::storeLe16(&chunk[2 * i], static_cast<WCHAR>(units[done + i] ^ mask));
+    for (std::size_t i = 0; i < n; ++i) kv::storeLe16(&chunk[2 * i], static_cast<WCHAR>(units[done + i] ^ mask));
     if (!file_.write(chunk, n * 2)) return false;
     done += n;
   }

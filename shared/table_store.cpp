@@ -15,8 +15,7 @@ constexpr LONG kMaxLong = 0x7FFFFFFF;
 
 }  // namespace
 
-CTableStore::CTableStore(int fields, TableOrder order)
-    : fields_(fields > 0 ? fields : 1), order_(order) {}
+CTableStore::CTableStore(int fields, TableOrder order) : fields_(fields > 0 ? fields : 1), order_(order) {}
 
 CTableStore::~CTableStore() = default;
 
@@ -48,8 +47,7 @@ BOOL CTableStore::AllocStore() {
   lastError_ = 0;
   try {
     pool_.assign(static_cast<size_t>(poolCapacity_) + 1, 0);
-    records_.assign(static_cast<size_t>(recordCapacity_) * static_cast<size_t>(fields_),
-                    FieldSlot{});
+    records_.assign(static_cast<size_t>(recordCapacity_) * static_cast<size_t>(fields_), FieldSlot{});
   } catch (const std::bad_alloc&) {
     FreeStore();
     Fail(codes_.allocStore);
@@ -157,8 +155,7 @@ BOOL CTableStore::Append(std::span<const std::u16string_view> texts) {
   std::vector<std::u16string_view> moved;
   if (poolUsed_ + needed > static_cast<ULONGLONG>(poolCapacity_)) {
     try {
-      for (size_t f = 0; f < texts.size() && f < static_cast<size_t>(fields_); ++f)
-        copies.emplace_back(texts[f]);
+      for (size_t f = 0; f < texts.size() && f < static_cast<size_t>(fields_); ++f) copies.emplace_back(texts[f]);
       moved.assign(copies.begin(), copies.end());
     } catch (const std::exception&) {
       Fail(codes_.growPool);
@@ -181,8 +178,7 @@ BOOL CTableStore::Append(std::span<const std::u16string_view> texts) {
   }
   FieldSlot* rec = &records_[static_cast<size_t>(count_) * fields_];
   for (int f = 0; f < fields_; ++f) {
-    std::u16string_view text =
-        static_cast<size_t>(f) < texts.size() ? texts[static_cast<size_t>(f)] : u"";
+    std::u16string_view text = static_cast<size_t>(f) < texts.size() ? texts[static_cast<size_t>(f)] : u"";
     std::copy(text.begin(), text.end(), pool_.begin() + poolUsed_);
     pool_[static_cast<size_t>(poolUsed_) + text.size()] = 0;
     rec[f] = FieldSlot{static_cast<WORD>(text.size()), 0, poolUsed_};
@@ -238,8 +234,7 @@ bool CTableStore::SortRecords() {
                      [this](LONG a, LONG b) { return CompareRecords(Record(a), Record(b)) < 0; });
     std::vector<FieldSlot> sorted(static_cast<size_t>(count_) * fields_);
     for (LONG i = 0; i < count_; ++i)
-      std::copy_n(Record(order[static_cast<size_t>(i)]), fields_,
-                  &sorted[static_cast<size_t>(i) * fields_]);
+      std::copy_n(Record(order[static_cast<size_t>(i)]), fields_, &sorted[static_cast<size_t>(i) * fields_]);
     std::copy(sorted.begin(), sorted.end(), records_.begin());
   } catch (const std::exception&) {
     Fail(codes_.uniqueArray);

@@ -76,13 +76,11 @@ class CSearchKey {
  public:
   explicit CSearchKey(int fields) : texts_(static_cast<size_t>(fields > 0 ? fields : 0)) {}
   void Set(int field, std::u16string_view text) {
-    if (field >= 0 && static_cast<size_t>(field) < texts_.size())
-      texts_[static_cast<size_t>(field)] = text;
+    if (field >= 0 && static_cast<size_t>(field) < texts_.size()) texts_[static_cast<size_t>(field)] = text;
   }
   std::u16string_view Get(int field) const {
-    return field >= 0 && static_cast<size_t>(field) < texts_.size()
-               ? texts_[static_cast<size_t>(field)]
-               : std::u16string_view();
+    return field >= 0 && static_cast<size_t>(field) < texts_.size() ? texts_[static_cast<size_t>(field)]
+                                                                    : std::u16string_view();
   }
 
  private:
@@ -172,9 +170,7 @@ class CTableStore {
   LONG GetFieldLength(LONG record, int field) const;
   std::u16string_view GetField(LONG record, int field) const;
   bool IsRemoved(LONG record) const;
-  const FieldSlot* Record(LONG index) const {
-    return &records_[static_cast<size_t>(index) * fields_];
-  }
+  const FieldSlot* Record(LONG index) const { return &records_[static_cast<size_t>(index) * fields_]; }
   bool IsAllocated() const { return allocated_; }
   LONG GetPoolUsed() const { return poolUsed_; }
   LONG GetPoolCapacity() const { return poolCapacity_; }

@@ -150,8 +150,7 @@ std::vector<BYTE> CTextFile::ReadWholeFile(LPCWSTR path, LONG count) {
   length_ = 0;
   std::string read;
   if (!ReadFileBytes(path, read)) return {};
-  if (count >= 0 && static_cast<size_t>(count) < read.size())
-    read.resize(static_cast<size_t>(count));
+  if (count >= 0 && static_cast<size_t>(count) < read.size()) read.resize(static_cast<size_t>(count));
   std::vector<BYTE> bytes;
   try {
     bytes.reserve(read.size() + 2);
@@ -168,8 +167,7 @@ std::vector<BYTE> CTextFile::ReadWholeFile(LPCWSTR path, LONG count) {
 
 LONG CTextFile::TakeText(std::u16string text, LPCWSTR path) {
   if (text.size() > kMaxTextChars) {
-    kv::diagnostic("shared", displayPath(path) + ": holds more than " +
-                                 std::to_string(kMaxTextChars) + " characters");
+    kv::diagnostic("shared", displayPath(path) + ": holds more than " + std::to_string(kMaxTextChars) + " characters");
     error_.Fail(KV_ERR_OUT_OF_MEMORY);
     return error_.GetCode();
   }
@@ -184,8 +182,7 @@ LONG CTextFile::ReadAll(LPCWSTR path) {
   if (bytes.empty()) return error_.GetCode();
   const std::string_view content = asChars(bytes.data(), length_);
   bool bigEndian = false;
-  if (looksLikeUnmarkedUtf16(content, bigEndian))
-    return TakeText(decodeUnmarkedUtf16(content, bigEndian), path);
+  if (looksLikeUnmarkedUtf16(content, bigEndian)) return TakeText(decodeUnmarkedUtf16(content, bigEndian), path);
   return TakeText(kv::win32::toWide(upToZeroByte(content), CP_ACP), path);
 }
 
@@ -196,9 +193,7 @@ LONG CUnicodeTextFile::ReadAll(LPCWSTR path) {
   const std::string_view content = asChars(bytes.data(), length_);
   // The mark is what Open found; a file without one is UTF-16LE all the same.
   if (!content.starts_with("\xFF\xFE")) return TakeText(decodeUnmarkedUtf16(content, false), path);
-  return TakeText(kv::win32::decodeByMark(
-                      content.substr(0, 2 + upToZeroUnit(content.substr(2)).size()), CP_ACP),
-                  path);
+  return TakeText(kv::win32::decodeByMark(content.substr(0, 2 + upToZeroUnit(content.substr(2)).size()), CP_ACP), path);
 }
 
 LONG CUtf8TextFile::ReadAll(LPCWSTR path) {
@@ -206,8 +201,7 @@ LONG CUtf8TextFile::ReadAll(LPCWSTR path) {
   auto bytes = ReadWholeFile(path, -1);
   if (bytes.empty()) return error_.GetCode();
   // With or without its mark, the text is UTF-8 up to the first zero byte.
-  return TakeText(kv::win32::decodeByMark(upToZeroByte(asChars(bytes.data(), length_)), CP_UTF8),
-                  path);
+  return TakeText(kv::win32::decodeByMark(upToZeroByte(asChars(bytes.data(), length_)), CP_UTF8), path);
 }
 
 LONG CTextFile::CreateWithMark(LPCWSTR path, const BYTE* mark, size_t markSize, LONG failCode) {
@@ -223,9 +217,7 @@ LONG CTextFile::CreateWithMark(LPCWSTR path, const BYTE* mark, size_t markSize, 
   return 0;
 }
 
-LONG CTextFile::Create(LPCWSTR path) {
-  return CreateWithMark(path, nullptr, 0, KV_ERR_CANT_CREATE);
-}
+LONG CTextFile::Create(LPCWSTR path) { return CreateWithMark(path, nullptr, 0, KV_ERR_CANT_CREATE); }
 
 LONG CUnicodeTextFile::Create(LPCWSTR path) {
   return CreateWithMark(path, kUtf16Mark, sizeof kUtf16Mark, KV_ERR_CANT_WRITE);
@@ -254,14 +246,11 @@ LONG CTextFile::WriteRaw(const void* data, size_t size) {
   return 0;
 }
 
-LONG CTextFile::Write(const std::u16string& text, LONG n) {
-  return Write(text.c_str(), Clip(text.size(), n));
-}
+LONG CTextFile::Write(const std::u16string& text, LONG n) { return Write(text.c_str(), Clip(text.size(), n)); }
 
 LONG CTextFile::Write(const WCHAR* text, LONG n) {
   size_t count = Clip(wideLength(text), n);
-  std::string bytes =
-      kv::win32::toMultiByte(std::u16string_view(text ? text : u"", count), kWriteCodePage);
+  std::string bytes = kv::win32::toMultiByte(std::u16string_view(text ? text : u"", count), kWriteCodePage);
   return WriteRaw(bytes.data(), bytes.size());
 }
 
@@ -353,8 +342,7 @@ LONG CUnicodeTextFile::Write(const WCHAR* text, LONG n) {
 
 LONG CUnicodeTextFile::Write(const char* text, LONG n) {
   size_t count = Clip(text ? std::strlen(text) : 0, n);
-  std::u16string wide =
-      kv::win32::toWide(std::string_view(text ? text : "", count), kWriteCodePage);
+  std::u16string wide = kv::win32::toWide(std::string_view(text ? text : "", count), kWriteCodePage);
   return Write(wide.c_str(), static_cast<LONG>(wide.size()));
 }
 
@@ -368,7 +356,6 @@ LONG CUtf8TextFile::Write(const WCHAR* text, LONG n) {
 // UTF-16 form does.
 LONG CUtf8TextFile::Write(const char* text, LONG n) {
   size_t count = Clip(text ? std::strlen(text) : 0, n);
-  std::u16string wide =
-      kv::win32::toWide(std::string_view(text ? text : "", count), kWriteCodePage);
+  std::u16string wide = kv::win32::toWide(std::string_view(text ? text : "", count), kWriteCodePage);
   return Write(wide.c_str(), static_cast<LONG>(wide.size()));
 }

@@ -13,9 +13,7 @@ BOOL CWideMultiConv::FromWide(const WCHAR* text, LONG length, UINT codePage) {
   multi_.reset();
   if (!text) text = u"";
   if (length < 0) length = static_cast<LONG>(std::char_traits<char16_t>::length(text));
-  int size = length == 0
-                 ? 0
-                 : WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
+  int size = length == 0 ? 0 : WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
   if (length != 0 && size <= 0) {
     error_.Fail(static_cast<LONG>(GetLastError()));
     return FALSE;
@@ -28,8 +26,7 @@ BOOL CWideMultiConv::FromWide(const WCHAR* text, LONG length, UINT codePage) {
     return FALSE;
   }
   if (size == 0) return TRUE;
-  int written =
-      WideCharToMultiByte(codePage, 0, text, length, multi_.get(), size, nullptr, nullptr);
+  int written = WideCharToMultiByte(codePage, 0, text, length, multi_.get(), size, nullptr, nullptr);
   if (written <= 0) {
     length_ = 0;
     multi_[0] = 0;

@@ -13,12 +13,8 @@ class CWideMultiConv {
  public:
   CWideMultiConv() = default;
   // length -1: up to the terminating zero.
-  CWideMultiConv(const WCHAR* text, LONG length, UINT codePage) {
-    FromWide(text, length, codePage);
-  }
-  CWideMultiConv(const char* bytes, LONG length, UINT codePage) {
-    FromMultiByte(bytes, length, codePage);
-  }
+  CWideMultiConv(const WCHAR* text, LONG length, UINT codePage) { FromWide(text, length, codePage); }
+  CWideMultiConv(const char* bytes, LONG length, UINT codePage) { FromMultiByte(bytes, length, codePage); }
   virtual ~CWideMultiConv() = default;
   CWideMultiConv(const CWideMultiConv&) = delete;
   CWideMultiConv& operator=(const CWideMultiConv&) = delete;

@@ -5,12 +5,9 @@ namespace {
 constexpr std::uint64_t kOutputRate = 8000;
 }
 
-ReadResampledSample::ReadResampledSample(InputFile& file, std::uint16_t bytesPerSample,
-                                         std::uint32_t inputRate, std::uint32_t dataSize)
-    : file_(file),
-      bytesPerSample_(bytesPerSample),
-      inputRate_(inputRate),
-      samplesLeft_(dataSize / bytesPerSample) {}
+ReadResampledSample::ReadResampledSample(InputFile& file, std::uint16_t bytesPerSample, std::uint32_t inputRate,
+                                         std::uint32_t dataSize)
+    : file_(file), bytesPerSample_(bytesPerSample), inputRate_(inputRate), samplesLeft_(dataSize / bytesPerSample) {}
 
 std::optional<int> ReadResampledSample::readInput() {
   if (lookahead_) {
@@ -52,8 +49,7 @@ std::optional<int> ReadResampledSample::operator()() {
       if (!lookahead_) return std::nullopt;
       const auto w1 = static_cast<std::int64_t>(phase + kOutputRate - rate);
       const auto w2 = static_cast<std::int64_t>(rate - phase);
-      return static_cast<int>((w1 * *s1 + w2 * *lookahead_) /
-                              static_cast<std::int64_t>(kOutputRate));
+      return static_cast<int>((w1 * *s1 + w2 * *lookahead_) / static_cast<std::int64_t>(kOutputRate));
     }
   }
 }

@@ -16,8 +16,7 @@ class ReadResampledSample {
  public:
   // `file` is positioned at the first sample; the reader never reads more
   // than `dataSize` bytes. `inputRate` is at least 8000.
-  ReadResampledSample(InputFile& file, std::uint16_t bytesPerSample, std::uint32_t inputRate,
-                      std::uint32_t dataSize);
+  ReadResampledSample(InputFile& file, std::uint16_t bytesPerSample, std::uint32_t inputRate, std::uint32_t dataSize);
 
   // The next output sample in the input's own width (0..255 unsigned for
   // 8-bit, signed for 16-bit), or nothing at the end of the data.

@@ -24,9 +24,7 @@ bool readChunkHeader(InputFile& file, ChunkHeader& chunk) {
 }
 
 // Steps over the rest of a chunk's body and its pad byte.
-bool skipChunk(InputFile& file, std::uint64_t rest, std::uint32_t size) {
-  return file.skip(rest + (size & 1));
-}
+bool skipChunk(InputFile& file, std::uint64_t rest, std::uint32_t size) { return file.skip(rest + (size & 1)); }
 
 // The fields of a "fmt " chunk whose header was read.
 E readFormat(InputFile& file, const ChunkHeader& chunk, WavFormat& format) {
@@ -47,8 +45,7 @@ E readFormat(InputFile& file, const ChunkHeader& chunk, WavFormat& format) {
   // fill that width (8 in one byte, 9 to 16 in two), or the file is not
   // what it claims to be.
   if (format.bytesPerSample != 1 && format.bytesPerSample != 2) return E::UnsupportedWidth;
-  if (bitsPerSample == 0 || (bitsPerSample + 7) / 8 != format.bytesPerSample)
-    return E::UnsupportedWidth;
+  if (bitsPerSample == 0 || (bitsPerSample + 7) / 8 != format.bytesPerSample) return E::UnsupportedWidth;
   if (!skipChunk(file, chunk.size - kFormatFields, chunk.size)) return E::UnreadableField;
   return E::None;
 }

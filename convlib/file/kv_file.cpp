@@ -27,8 +27,7 @@ HRESULT textMethod(CFileDocument* document, BSTR* out, Op&& op) {
 }  // namespace
 
 HRESULT KVFile::OpenFile(LONG Handle, BSTR BstrFName, VARIANT_BOOL* RetVal) {
-  return flagMethod(Lookup(Handle), RetVal,
-                    [&](CFileDocument& d) { return d.OpenFile(ArgText(BstrFName)) == 0; });
+  return flagMethod(Lookup(Handle), RetVal, [&](CFileDocument& d) { return d.OpenFile(ArgText(BstrFName)) == 0; });
 }
 
 HRESULT KVFile::SaveFile(LONG Handle) {
@@ -45,33 +44,27 @@ HRESULT KVFile::ReadLen(LONG Handle, LONG Length, BSTR* BstrOut) {
 }
 
 HRESULT KVFile::ReadBuf(LONG Handle, BSTR* BstrOut) {
-  return textMethod(Lookup(Handle), BstrOut,
-                    [](CFileDocument& d) { return std::u16string_view(d.ReadBuf()); });
+  return textMethod(Lookup(Handle), BstrOut, [](CFileDocument& d) { return std::u16string_view(d.ReadBuf()); });
 }
 
 HRESULT KVFile::AppendBuf(LONG Handle, BSTR BstrBuf, LONG /*Length*/, VARIANT_BOOL* RetVal) {
-  return flagMethod(Lookup(Handle), RetVal,
-                    [&](CFileDocument& d) { return d.AppendBuf(ArgText(BstrBuf)); });
+  return flagMethod(Lookup(Handle), RetVal, [&](CFileDocument& d) { return d.AppendBuf(ArgText(BstrBuf)); });
 }
 
 HRESULT KVFile::AppendBufLn(LONG Handle, BSTR BstrBuf, LONG /*Length*/, VARIANT_BOOL* RetVal) {
-  return flagMethod(Lookup(Handle), RetVal,
-                    [&](CFileDocument& d) { return d.AppendBufLn(ArgText(BstrBuf)); });
+  return flagMethod(Lookup(Handle), RetVal, [&](CFileDocument& d) { return d.AppendBufLn(ArgText(BstrBuf)); });
 }
 
 HRESULT KVFile::ToUTF8(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) {
-  return flagMethod(Lookup(Handle), RetVal,
-                    [&](CFileDocument& d) { return d.ToUTF8(ArgText(BstrNewFName)) == 0; });
+  return flagMethod(Lookup(Handle), RetVal, [&](CFileDocument& d) { return d.ToUTF8(ArgText(BstrNewFName)) == 0; });
 }
 
 HRESULT KVFile::ToAscii(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) {
-  return flagMethod(Lookup(Handle), RetVal,
-                    [&](CFileDocument& d) { return d.ToAscii(ArgText(BstrNewFName)) == 0; });
+  return flagMethod(Lookup(Handle), RetVal, [&](CFileDocument& d) { return d.ToAscii(ArgText(BstrNewFName)) == 0; });
 }
 
 HRESULT KVFile::ToUnicode(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) {
-  return flagMethod(Lookup(Handle), RetVal,
-                    [&](CFileDocument& d) { return d.ToUnicode(ArgText(BstrNewFName)) == 0; });
+  return flagMethod(Lookup(Handle), RetVal, [&](CFileDocument& d) { return d.ToUnicode(ArgText(BstrNewFName)) == 0; });
 }
 
 namespace {

@@ -16,16 +16,11 @@ class IKVFile : public IKVHandleMethods {
   virtual HRESULT STDMETHODCALLTYPE SaveFile(LONG Handle) = 0;
   virtual HRESULT STDMETHODCALLTYPE ReadLen(LONG Handle, LONG Length, BSTR* BstrOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE ReadBuf(LONG Handle, BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE AppendBuf(LONG Handle, BSTR BstrBuf, LONG Length,
-                                              VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE AppendBufLn(LONG Handle, BSTR BstrBuf, LONG Length,
-                                                VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToUTF8(LONG Handle, BSTR BstrNewFName,
-                                           VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToAscii(LONG Handle, BSTR BstrNewFName,
-                                            VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToUnicode(LONG Handle, BSTR BstrNewFName,
-                                              VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AppendBuf(LONG Handle, BSTR BstrBuf, LONG Length, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AppendBufLn(LONG Handle, BSTR BstrBuf, LONG Length, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToUTF8(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToAscii(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToUnicode(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) = 0;
 
  protected:
   ~IKVFile() = default;
@@ -44,14 +39,11 @@ class KV_COM_HIDDEN KVFile final
   HRESULT STDMETHODCALLTYPE SaveFile(LONG Handle) override;
   HRESULT STDMETHODCALLTYPE ReadLen(LONG Handle, LONG Length, BSTR* BstrOut) override;
   HRESULT STDMETHODCALLTYPE ReadBuf(LONG Handle, BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE AppendBuf(LONG Handle, BSTR BstrBuf, LONG Length,
-                                      VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE AppendBufLn(LONG Handle, BSTR BstrBuf, LONG Length,
-                                        VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE AppendBuf(LONG Handle, BSTR BstrBuf, LONG Length, VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE AppendBufLn(LONG Handle, BSTR BstrBuf, LONG Length, VARIANT_BOOL* RetVal) override;
   HRESULT STDMETHODCALLTYPE ToUTF8(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) override;
   HRESULT STDMETHODCALLTYPE ToAscii(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE ToUnicode(LONG Handle, BSTR BstrNewFName,
-                                      VARIANT_BOOL* RetVal) override;
+  HRESULT STDMETHODCALLTYPE ToUnicode(LONG Handle, BSTR BstrNewFName, VARIANT_BOOL* RetVal) override;
 
  private:
   kv::com::ConnectionPoint events_{identity(), DIID__IKVFileEvents};

@@ -158,8 +158,7 @@ consteval std::array<kv::com::DispMember, 6> HandleMembers() {
 
 // The handle entries followed by a class's own.
 template <class T, std::size_t N>
-consteval std::array<kv::com::DispMember, N + 6> WithHandleMembers(
-    const std::array<kv::com::DispMember, N>& own) {
+consteval std::array<kv::com::DispMember, N + 6> WithHandleMembers(const std::array<kv::com::DispMember, N>& own) {
   std::array<kv::com::DispMember, N + 6> all{};
   const auto handles = HandleMembers<T>();
   std::copy(handles.begin(), handles.end(), all.begin());

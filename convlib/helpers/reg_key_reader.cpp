@@ -12,8 +12,7 @@ constexpr DWORD kMaxValueBytes = 64 * 1024;
 
 }  // namespace
 
-bool CRegKeyReader::ReadString(const char16_t* valueName, std::u16string& out,
-                               const char16_t* defaultText) const {
+bool CRegKeyReader::ReadString(const char16_t* valueName, std::u16string& out, const char16_t* defaultText) const {
   out.clear();
   const std::u16string path = RootPath() + u"\\" + SectionPath();
   HKEY key = nullptr;
@@ -21,15 +20,13 @@ bool CRegKeyReader::ReadString(const char16_t* valueName, std::u16string& out,
   if (RegOpenKeyExW(root_, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
     DWORD type = REG_NONE;
     DWORD size = 0;
-    if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-        size <= kMaxValueBytes) {
+    if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size <= kMaxValueBytes) {
       std::vector<BYTE> data(size + sizeof(char16_t), 0);
       DWORD got = size;
       if (RegQueryValueExW(key, valueName, nullptr, &type, data.data(), &got) == ERROR_SUCCESS) {
         got = std::min(got, size);
         if (type == REG_DWORD && got == sizeof(DWORD)) {
-          const DWORD number =
-              data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24);
+          const DWORD number = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24);
           const std::string digits = std::to_string(static_cast<LONG>(number));
           out.assign(digits.begin(), digits.end());
         } else {
@@ -72,6 +69,4 @@ std::u16string CAppPathKey::GetAppPath() {
   return path;
 }
 
-int CConvertorKey::GetMaxThreadNum() const {
-  return std::clamp(ReadInt(u"MaxThreadNumToUniBig5", 1), 1, kMaxWorkers);
-}
+int CConvertorKey::GetMaxThreadNum() const { return std::clamp(ReadInt(u"MaxThreadNumToUniBig5", 1), 1, kMaxWorkers); }

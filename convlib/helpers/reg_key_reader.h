@@ -21,8 +21,7 @@ class CRegKeyReader {
   // The text of a value, whatever its length; when it comes out empty and a
   // default is given, the default. True when the key opened and the value
   // was read. A REG_DWORD value reads as its decimal number.
-  bool ReadString(const char16_t* valueName, std::u16string& out,
-                  const char16_t* defaultText = nullptr) const;
+  bool ReadString(const char16_t* valueName, std::u16string& out, const char16_t* defaultText = nullptr) const;
   // The leading decimal number of a value (optional blanks and sign, then
   // digits; no digits give 0); the default when the value is empty or
   // missing.

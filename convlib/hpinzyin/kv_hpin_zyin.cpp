@@ -31,33 +31,27 @@ HRESULT testMethod(CPinyinZhuyin* engine, VARIANT_BOOL* out, Op&& op) {
 }  // namespace
 
 HRESULT KVHPinZYin::ToZhuYin(LONG Handle, BSTR BstrHanPin, BSTR* BstrZhuYin) {
-  return textMethod(Lookup(Handle), BstrZhuYin,
-                    [&](CPinyinZhuyin& e) { return e.ToZhuYin(ArgText(BstrHanPin)); });
+  return textMethod(Lookup(Handle), BstrZhuYin, [&](CPinyinZhuyin& e) { return e.ToZhuYin(ArgText(BstrHanPin)); });
 }
 
 HRESULT KVHPinZYin::ToHanPin(LONG Handle, BSTR BstrZhuYin, BSTR* BstrHanPin) {
-  return textMethod(Lookup(Handle), BstrHanPin,
-                    [&](CPinyinZhuyin& e) { return e.ToHanPin(ArgText(BstrZhuYin)); });
+  return textMethod(Lookup(Handle), BstrHanPin, [&](CPinyinZhuyin& e) { return e.ToHanPin(ArgText(BstrZhuYin)); });
 }
 
 HRESULT KVHPinZYin::EncodeByZhuYin(LONG Handle, BSTR BstrZhuYin, BSTR* BstrOut) {
-  return textMethod(Lookup(Handle), BstrOut,
-                    [&](CPinyinZhuyin& e) { return e.EncodeByZhuYin(ArgText(BstrZhuYin)); });
+  return textMethod(Lookup(Handle), BstrOut, [&](CPinyinZhuyin& e) { return e.EncodeByZhuYin(ArgText(BstrZhuYin)); });
 }
 
 HRESULT KVHPinZYin::EncodeByHanPin(LONG Handle, BSTR BstrHanPin, BSTR* BstrOut) {
-  return textMethod(Lookup(Handle), BstrOut,
-                    [&](CPinyinZhuyin& e) { return e.EncodeByHanPin(ArgText(BstrHanPin)); });
+  return textMethod(Lookup(Handle), BstrOut, [&](CPinyinZhuyin& e) { return e.EncodeByHanPin(ArgText(BstrHanPin)); });
 }
 
 HRESULT KVHPinZYin::Decode(LONG Handle, BSTR BstrEncode, BSTR* BstrOut) {
-  return textMethod(Lookup(Handle), BstrOut,
-                    [&](CPinyinZhuyin& e) { return e.Decode(ArgText(BstrEncode)); });
+  return textMethod(Lookup(Handle), BstrOut, [&](CPinyinZhuyin& e) { return e.Decode(ArgText(BstrEncode)); });
 }
 
 HRESULT KVHPinZYin::IsValidHPinKey(LONG Handle, BSTR BstrHPinKey, VARIANT_BOOL* Succ) {
-  return testMethod(Lookup(Handle), Succ,
-                    [&](CPinyinZhuyin& e) { return e.IsValidHPinKey(ArgText(BstrHPinKey)); });
+  return testMethod(Lookup(Handle), Succ, [&](CPinyinZhuyin& e) { return e.IsValidHPinKey(ArgText(BstrHPinKey)); });
 }
 
 HRESULT KVHPinZYin::IsValidZYinKey(LONG Handle, BSTR /*BstrZYinKey*/, VARIANT_BOOL* Succ) {
@@ -65,8 +59,7 @@ HRESULT KVHPinZYin::IsValidZYinKey(LONG Handle, BSTR /*BstrZYinKey*/, VARIANT_BO
 }
 
 HRESULT KVHPinZYin::IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb, VARIANT_BOOL* Succ) {
-  return testMethod(Lookup(Handle), Succ,
-                    [&](CPinyinZhuyin& e) { return e.IsValidZYinSymb(ArgText(BstrZYinSymb)); });
+  return testMethod(Lookup(Handle), Succ, [&](CPinyinZhuyin& e) { return e.IsValidZYinSymb(ArgText(BstrZYinSymb)); });
 }
 
 HRESULT KVHPinZYin::ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb, BSTR* BstrOut) {

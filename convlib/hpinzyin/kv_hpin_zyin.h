@@ -17,24 +17,18 @@ class IKVHPinZYin : public IKVHandleMethods {
   virtual HRESULT STDMETHODCALLTYPE EncodeByZhuYin(LONG Handle, BSTR BstrZhuYin, BSTR* BstrOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE EncodeByHanPin(LONG Handle, BSTR BstrHanPin, BSTR* BstrOut) = 0;
   virtual HRESULT STDMETHODCALLTYPE Decode(LONG Handle, BSTR BstrEncode, BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsValidHPinKey(LONG Handle, BSTR BstrHPinKey,
-                                                   VARIANT_BOOL* Succ) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey,
-                                                   VARIANT_BOOL* Succ) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb,
-                                                    VARIANT_BOOL* Succ) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb,
-                                                    BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey,
-                                                    BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsValidHPinKey(LONG Handle, BSTR BstrHPinKey, VARIANT_BOOL* Succ) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey, VARIANT_BOOL* Succ) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb, VARIANT_BOOL* Succ) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb, BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey, BSTR* BstrOut) = 0;
 
  protected:
   ~IKVHPinZYin() = default;
 };
 
 class KV_COM_HIDDEN KVHPinZYin final
-    : public kv::com::ComObject<KVHPinZYin,
-                                convlib::CHandleClass<KVHPinZYin, IKVHPinZYin, CPinyinZhuyin>,
+    : public kv::com::ComObject<KVHPinZYin, convlib::CHandleClass<KVHPinZYin, IKVHPinZYin, CPinyinZhuyin>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.01";
@@ -47,16 +41,11 @@ class KV_COM_HIDDEN KVHPinZYin final
   HRESULT STDMETHODCALLTYPE EncodeByZhuYin(LONG Handle, BSTR BstrZhuYin, BSTR* BstrOut) override;
   HRESULT STDMETHODCALLTYPE EncodeByHanPin(LONG Handle, BSTR BstrHanPin, BSTR* BstrOut) override;
   HRESULT STDMETHODCALLTYPE Decode(LONG Handle, BSTR BstrEncode, BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE IsValidHPinKey(LONG Handle, BSTR BstrHPinKey,
-                                           VARIANT_BOOL* Succ) override;
-  HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey,
-                                           VARIANT_BOOL* Succ) override;
-  HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb,
-                                            VARIANT_BOOL* Succ) override;
-  HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb,
-                                            BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey,
-                                            BSTR* BstrOut) override;
+  HRESULT STDMETHODCALLTYPE IsValidHPinKey(LONG Handle, BSTR BstrHPinKey, VARIANT_BOOL* Succ) override;
+  HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey, VARIANT_BOOL* Succ) override;
+  HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb, VARIANT_BOOL* Succ) override;
+  HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb, BSTR* BstrOut) override;
+  HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey, BSTR* BstrOut) override;
 
  private:
   kv::com::ConnectionPoint events_{identity(), DIID__IKVHPinZYinEvents};

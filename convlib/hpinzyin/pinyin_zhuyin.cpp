@@ -33,8 +33,7 @@ constexpr char16_t kMissingCode = u'@';
 CPinyinZhuyin::CPinyinZhuyin() {
   pinyinKeyed_.keyField = 1;
   zhuyinKeyed_.keyField = 0;
-  for (CKeyValueTable* table : {&pinyinKeyed_, &zhuyinKeyed_})
-    table->SetCapacities(kPairRecords, kPairPoolUnits);
+  for (CKeyValueTable* table : {&pinyinKeyed_, &zhuyinKeyed_}) table->SetCapacities(kPairRecords, kPairPoolUnits);
 
   std::u16string path = PathInCurrentDir(kUserPairFile);
   if (!FileExists(path)) path = CAppPathKey().GetAppPath() + u"\\DLLs\\" + kUserPairFile;
@@ -46,8 +45,7 @@ CPinyinZhuyin::CPinyinZhuyin() {
   }
 }
 
-bool CPinyinZhuyin::ParsePairLine(std::u16string_view line, std::u16string& zhuyin,
-                                  std::u16string& pinyin) {
+bool CPinyinZhuyin::ParsePairLine(std::u16string_view line, std::u16string& zhuyin, std::u16string& pinyin) {
   size_t i = 0;
   while (i < line.size() && (isBlankOrTab(line[i]) || line[i] == u'[')) ++i;
   const size_t start = i;
@@ -62,8 +60,7 @@ bool CPinyinZhuyin::LoadUserPairs(const std::u16string& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(kv::shared::toHostPath(path), ec);
   if (ec || size > kMaxPairFileBytes) {
-    kv::diagnostic("convlib",
-                   "the user pair file is not readable or too large; no pairs are loaded");
+    kv::diagnostic("convlib", "the user pair file is not readable or too large; no pairs are loaded");
     return false;
   }
   struct Sink {

@@ -47,8 +47,7 @@ class CPinyinZhuyin {
 
   // Splits one line of a user pair file into its Zhuyin and pinyin; false
   // for a line to skip.
-  static bool ParsePairLine(std::u16string_view line, std::u16string& zhuyin,
-                            std::u16string& pinyin);
+  static bool ParsePairLine(std::u16string_view line, std::u16string& zhuyin, std::u16string& pinyin);
 
  private:
   bool LoadUserPairs(const std::u16string& path);

@@ -3,8 +3,7 @@
 namespace zhuyin {
 namespace {
 
-std::u16string mapThrough(std::u16string_view text, std::u16string_view from,
-                          std::u16string_view to) {
+std::u16string mapThrough(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
   std::u16string out;
   out.reserve(text.size());
   for (char16_t c : text) {
@@ -52,15 +51,12 @@ std::u16string SymbolsToKeys(std::u16string_view symbols) {
   return mapThrough(symbols, kKeyboardSymbols, kKeyboardKeys);
 }
 
-std::u16string KeysToSymbols(std::u16string_view keys) {
-  return mapThrough(keys, kKeyboardKeys, kKeyboardSymbols);
-}
+std::u16string KeysToSymbols(std::u16string_view keys) { return mapThrough(keys, kKeyboardKeys, kKeyboardSymbols); }
 
 std::u16string LowerCase(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) {
-    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-      c = static_cast<char16_t>(c + 0x20);
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 0x20);
   }
   return out;
 }

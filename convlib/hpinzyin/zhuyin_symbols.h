@@ -8,10 +8,9 @@
 namespace zhuyin {
 
 // Symbol classes, in index order.
-inline constexpr std::u16string_view kInitials =
-    u"ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎㄏㄐㄑㄒㄓㄔㄕㄖㄗㄘㄙ";                             // 0..20
-inline constexpr std::u16string_view kMedials = u"ㄧㄨㄩ";                     // 0..2
-inline constexpr std::u16string_view kFinals = u"ㄚㄛㄜㄝㄞㄟㄠㄡㄢㄣㄤㄥㄦ";  // 0..12
+inline constexpr std::u16string_view kInitials = u"ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎㄏㄐㄑㄒㄓㄔㄕㄖㄗㄘㄙ";  // 0..20
+inline constexpr std::u16string_view kMedials = u"ㄧㄨㄩ";                                       // 0..2
+inline constexpr std::u16string_view kFinals = u"ㄚㄛㄜㄝㄞㄟㄠㄡㄢㄣㄤㄥㄦ";                    // 0..12
 
 // Tone marks of tones 2 to 5; the first tone has none (U+02C9 is no tone
 // mark here).

@@ -18,9 +18,7 @@ class CKeyValueTable : public CTableFile<2> {
   static constexpr LONG kMaxRecords = 1 << 22;
   static constexpr LONG kMaxPoolUnits = 1 << 26;
 
-  BOOL AppendPair(std::u16string_view key, std::u16string_view value) {
-    return Append({key, value});
-  }
+  BOOL AppendPair(std::u16string_view key, std::u16string_view value) { return Append({key, value}); }
   std::u16string_view Key(LONG record) const { return GetField(record, 0); }
   std::u16string_view Value(LONG record) const { return GetField(record, 1); }
 

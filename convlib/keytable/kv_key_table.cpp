@@ -122,9 +122,7 @@ HRESULT KVKeyTable::GetLastErrCode(LONG Handle, SHORT* ErrCode) {
   return S_OK;
 }
 
-HRESULT KVKeyTable::ShowLastErrCode(LONG Handle, SHORT /*ErrCode*/) {
-  return Lookup(Handle) ? S_OK : S_FALSE;
-}
+HRESULT KVKeyTable::ShowLastErrCode(LONG Handle, SHORT /*ErrCode*/) { return Lookup(Handle) ? S_OK : S_FALSE; }
 
 namespace {
 

@@ -32,8 +32,7 @@ class IKVKeyTable : public IKVHandleMethods {
 };
 
 class KV_COM_HIDDEN KVKeyTable final
-    : public kv::com::ComObject<KVKeyTable,
-                                convlib::CHandleClass<KVKeyTable, IKVKeyTable, CKeyValueTable>,
+    : public kv::com::ComObject<KVKeyTable, convlib::CHandleClass<KVKeyTable, IKVKeyTable, CKeyValueTable>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";

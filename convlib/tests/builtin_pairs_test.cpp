@@ -33,19 +33,17 @@ TEST(BuiltinPairs, RowsAndOrder) {
     std::u16string_view zhuyin, pinyin;
   };
   const Row present[] = {
-      {u"ㄓ", u"zhi"},       {u"ㄦ", u"er"},      {u"ㄐㄩㄥ", u"jiong"}, {u"ㄩㄥ", u"yong"},
-      {u"ㄨㄥ", u"weng"},    {u"ㄌㄛ", u"lo"},    {u"ㄧㄛ", u"yo"},      {u"ㄌㄩ", u"lv"},
-      {u"ㄌㄩ", u"lyu"},     {u"ㄋㄩ", u"nv"},    {u"ㄋㄩ", u"nyu"},     {u"ㄌㄩㄢ", u"lvan"},
-      {u"ㄌㄩㄢ", u"lyuan"}, {u"ㄌㄩㄝ", u"lue"}, {u"ㄋㄩㄝ", u"nue"},   {u"ㄈㄧㄠ", u"fiao"},
-      {u"ㄈㄨㄥ", u"fueng"}, {u"ㄧㄞ", u"yai"},
+      {u"ㄓ", u"zhi"},      {u"ㄦ", u"er"},        {u"ㄐㄩㄥ", u"jiong"}, {u"ㄩㄥ", u"yong"},  {u"ㄨㄥ", u"weng"},
+      {u"ㄌㄛ", u"lo"},     {u"ㄧㄛ", u"yo"},      {u"ㄌㄩ", u"lv"},      {u"ㄌㄩ", u"lyu"},   {u"ㄋㄩ", u"nv"},
+      {u"ㄋㄩ", u"nyu"},    {u"ㄌㄩㄢ", u"lvan"},  {u"ㄌㄩㄢ", u"lyuan"}, {u"ㄌㄩㄝ", u"lue"}, {u"ㄋㄩㄝ", u"nue"},
+      {u"ㄈㄧㄠ", u"fiao"}, {u"ㄈㄨㄥ", u"fueng"}, {u"ㄧㄞ", u"yai"},
   };
   for (const Row& row : present) {
     EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [&](const ZhuyinPair& p) {
       return p.zhuyin == row.zhuyin && p.pinyin == row.pinyin;
     })) << std::string(row.pinyin.begin(), row.pinyin.end());
   }
-  EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(),
-                           [](const ZhuyinPair& p) { return p.zhuyin == u"ㄉㄣ"; }));
+  EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [](const ZhuyinPair& p) { return p.zhuyin == u"ㄉㄣ"; }));
   std::set<std::u16string_view> pinyin;
   for (const auto& p : pairs) EXPECT_TRUE(pinyin.insert(p.pinyin).second);
 }
@@ -56,10 +54,9 @@ TEST(SyllableNumbers, QuotedNumbers) {
     int number;
     std::u16string_view zhuyin;
   };
-  const Number numbers[] = {{0, u"ㄅㄚ"},   {1, u"ㄅㄛ"},     {9, u"ㄅㄧ"}, {115, u"ㄋㄧ"},
-                            {199, u"ㄏㄠ"}, {255, u"ㄒㄩㄥ"}, {256, u"ㄓ"}, {378, u"ㄚ"},
-                            {389, u"ㄦ"},   {390, u"ㄧ"},     {401, u"ㄨ"}, {410, u"ㄩ"},
-                            {414, u"ㄩㄥ"}};
+  const Number numbers[] = {{0, u"ㄅㄚ"},     {1, u"ㄅㄛ"}, {9, u"ㄅㄧ"},  {115, u"ㄋㄧ"}, {199, u"ㄏㄠ"},
+                            {255, u"ㄒㄩㄥ"}, {256, u"ㄓ"}, {378, u"ㄚ"},  {389, u"ㄦ"},   {390, u"ㄧ"},
+                            {401, u"ㄨ"},     {410, u"ㄩ"}, {414, u"ㄩㄥ"}};
   for (const Number& n : numbers) {
     EXPECT_EQ(syllables::ZhuyinOfNumber(n.number), n.zhuyin) << n.number;
     EXPECT_EQ(syllables::NumberOfZhuyin(n.zhuyin), n.number);

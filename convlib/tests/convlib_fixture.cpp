@@ -56,9 +56,7 @@ void registerServer() {
   ASSERT_EQ(reg.status, 0) << reg.out << reg.err;
 }
 
-std::filesystem::path hostPath(const std::string& windowsPath) {
-  return kv::win32::hostPathA(windowsPath);
-}
+std::filesystem::path hostPath(const std::string& windowsPath) { return kv::win32::hostPathA(windowsPath); }
 
 kv::com::ComPtr<IDispatch> createByProgId(const char16_t* progId) {
   kv::com::ComPtr<IDispatch> object;
@@ -68,11 +66,10 @@ kv::com::ComPtr<IDispatch> createByProgId(const char16_t* progId) {
   return object;
 }
 
-kv::com::Variant callId(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args,
-                        HRESULT* hr) {
+kv::com::Variant callId(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args, HRESULT* hr) {
   kv::com::Variant result;
-  const HRESULT got = kv::com::invoke(object, id, DISPATCH_METHOD, args.begin(),
-                                      static_cast<UINT>(args.size()), &result);
+  const HRESULT got =
+      kv::com::invoke(object, id, DISPATCH_METHOD, args.begin(), static_cast<UINT>(args.size()), &result);
   if (hr) *hr = got;
   return result;
 }

@@ -39,7 +39,6 @@ std::string readBytes(const std::filesystem::path& path);
 kv::com::ComPtr<IDispatch> createByProgId(const char16_t* progId);
 
 // One late-bound call by DISPID; `hr` gets Invoke's answer.
-kv::com::Variant callId(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args,
-                        HRESULT* hr = nullptr);
+kv::com::Variant callId(IDispatch* object, DISPID id, std::initializer_list<VARIANT> args, HRESULT* hr = nullptr);
 
 }  // namespace convlibtest

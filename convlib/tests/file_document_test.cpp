@@ -24,10 +24,8 @@ struct ReadCase {
 
 TEST(FileDocument, ReadsEachEncodingByItsMark) {
   const ReadCase cases[] = {
-      {"utf16le", std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), u"你好",
-       CFileDocument::Encoding::Utf16},
-      {"utf16be", std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), u"你好",
-       CFileDocument::Encoding::Utf16},
+      {"utf16le", std::string("\xFF\xFE\x60\x4F\x7D\x59", 6), u"你好", CFileDocument::Encoding::Utf16},
+      {"utf16be", std::string("\xFE\xFF\x4F\x60\x59\x7D", 6), u"你好", CFileDocument::Encoding::Utf16},
       {"utf8", "\xEF\xBB\xBF\xE4\xBD\xA0\xE5\xA5\xBD", u"你好", CFileDocument::Encoding::Utf8},
       {"big5", "\xA7\x41\xA6\x6E", u"你好", CFileDocument::Encoding::Ansi},
       {"letterA", std::string("\xFF\xFE\x41\x00", 4), u"A", CFileDocument::Encoding::Utf16},
@@ -35,8 +33,7 @@ TEST(FileDocument, ReadsEachEncodingByItsMark) {
       {"onebyte", "x", u"x", CFileDocument::Encoding::Ansi},
       {"empty", "", u"", CFileDocument::Encoding::Ansi},
       {"zerobyte", std::string("ab\0cd", 5), u"ab", CFileDocument::Encoding::Ansi},
-      {"zerounit", std::string("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8), u"A",
-       CFileDocument::Encoding::Utf16},
+      {"zerounit", std::string("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8), u"A", CFileDocument::Encoding::Utf16},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,11 +53,10 @@ TEST(FileDocument, FailedOpensAreErrorsWithAnEmptyText) {
     std::u16string_view path;
     LONG code;
   };
-  const Case cases[] = {
-      {u"C:\\texts\\missing.txt", KV_ERR_FILE_NOT_EXIST},
-      {u"C:\\texts\\folder", KV_ERR_CANT_OPEN},
-      {u"", KV_ERR_FILE_NOT_EXIST},
-      {std::u16string_view(u"C:\\texts\\good.txt\0x", 19), KV_ERR_FILE_NOT_EXIST}};
+  const Case cases[] = {{u"C:\\texts\\missing.txt", KV_ERR_FILE_NOT_EXIST},
+                        {u"C:\\texts\\folder", KV_ERR_CANT_OPEN},
+                        {u"", KV_ERR_FILE_NOT_EXIST},
+                        {std::u16string_view(u"C:\\texts\\good.txt\0x", 19), KV_ERR_FILE_NOT_EXIST}};
   for (const Case& c : cases) {
     CFileDocument document;
     ASSERT_EQ(document.OpenFile(u"C:\\texts\\good.txt"), 0);
@@ -94,8 +90,7 @@ TEST(FileDocument, WritesTheThreeEncodings) {
   ASSERT_EQ(document.ToUnicode(u"C:\\out\\u16.txt"), 0);
   ASSERT_EQ(document.ToUTF8(u"C:\\out\\u8.txt"), 0);
   ASSERT_EQ(document.ToAscii(u"C:\\out\\big5.txt"), 0);
-  EXPECT_EQ(readBytes(hostPath("C:\\out\\u16.txt")),
-            std::string("\xFF\xFE\x41\x00\x60\x4F\x01\x0E", 8));
+  EXPECT_EQ(readBytes(hostPath("C:\\out\\u16.txt")), std::string("\xFF\xFE\x41\x00\x60\x4F\x01\x0E", 8));
   EXPECT_EQ(readBytes(hostPath("C:\\out\\u8.txt")),
             "\xEF\xBB\xBF"
             "A\xE4\xBD\xA0\xE0\xB8\x81");

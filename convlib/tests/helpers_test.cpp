@@ -17,9 +17,7 @@ namespace {
 
 void importText(const std::string& body) {
   std::string error;
-  ASSERT_TRUE(
-      kv::win32::importRegistryText("Windows Registry Editor Version 5.00\n\n" + body, &error))
-      << error;
+  ASSERT_TRUE(kv::win32::importRegistryText("Windows Registry Editor Version 5.00\n\n" + body, &error)) << error;
 }
 
 TEST(RegKeys, WorkerCount) {
@@ -31,15 +29,12 @@ TEST(RegKeys, WorkerCount) {
     int read;
     int workers;
   };
-  const Case cases[] = {{"\"3\"", 3, 3},     {"\"abc\"", 0, 1},      {"\"0\"", 0, 1},
-                        {"\" -2x\"", -2, 1}, {"\"9999\"", 9999, 64}, {"dword:00000005", 5, 5},
-                        {"\"\"", 1, 1}};
+  const Case cases[] = {{"\"3\"", 3, 3},        {"\"abc\"", 0, 1},        {"\"0\"", 0, 1}, {"\" -2x\"", -2, 1},
+                        {"\"9999\"", 9999, 64}, {"dword:00000005", 5, 5}, {"\"\"", 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    importText(
-        std::string(
-            "[HKEY_CURRENT_USER\\SOFTWARE\\Korvale\\KV-R Convertor]\n\"MaxThreadNumToUniBig5\"=") +
-        c.value + "\n");
+    importText(std::string("[HKEY_CURRENT_USER\\SOFTWARE\\Korvale\\KV-R Convertor]\n\"MaxThreadNumToUniBig5\"=") +
+               c.value + "\n");
     EXPECT_EQ(key.ReadInt(u"MaxThreadNumToUniBig5", 1), c.read);
     EXPECT_EQ(key.GetMaxThreadNum(), c.workers);
   }
@@ -55,8 +50,7 @@ TEST(RegKeys, AppPathOfAnyLength) {
     expected += u"Korvale Suite\\";
   }
   ASSERT_GT(expected.size(), 126u);
-  importText("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvale\\Ovlex 1.1\\Path]\n\"AppPath\"=\"" + longPath +
-             "\"\n");
+  importText("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvale\\Ovlex 1.1\\Path]\n\"AppPath\"=\"" + longPath + "\"\n");
   EXPECT_EQ(key.GetAppPath(), expected);
   std::u16string text;
   EXPECT_FALSE(key.ReadString(u"Missing", text, u"fallback"));

@@ -37,8 +37,7 @@ TEST(PinyinZhuyin, ConvertsTextSyllableBySyllable) {
       {u"ba3\tma", u""},
       {u"", u""},
   };
-  for (const auto& c : toZhuyin)
-    EXPECT_EQ(engine.ToZhuYin(c.input), c.expected) << "input " << c.input.size();
+  for (const auto& c : toZhuyin) EXPECT_EQ(engine.ToZhuYin(c.input), c.expected) << "input " << c.input.size();
   const TextCase toPinyin[] = {
       {u"ㄋㄧˇ ㄏㄠˇ", u"ni3 hao3"},
       {u"ㄓㄨㄥ ㄍㄨㄛˊ", u"zhong1 guo2"},
@@ -48,8 +47,7 @@ TEST(PinyinZhuyin, ConvertsTextSyllableBySyllable) {
       {u"ㄅㄚˉ", u""},
       {u"ㄌㄩ ㄋㄩ ㄌㄩㄢ", u"lv1 nv1 lvan1"},
   };
-  for (const auto& c : toPinyin)
-    EXPECT_EQ(engine.ToHanPin(c.input), c.expected) << "input " << c.input.size();
+  for (const auto& c : toPinyin) EXPECT_EQ(engine.ToHanPin(c.input), c.expected) << "input " << c.input.size();
 }
 
 TEST(PinyinZhuyin, TestsPinyinKeysAndZhuyinTexts) {
@@ -94,8 +92,7 @@ TEST(PinyinZhuyin, EncodesAndDecodesSyllableCodes) {
 }
 
 TEST(PinyinZhuyin, MapsKeyboardKeys) {
-  const TextCase cases[] = {
-      {u"ㄅㄚˇ", u"183"}, {u"ㄓㄨㄥ ㄍㄨㄛˊ", u"5j/ eji6"}, {u"ㄦ˙|", u"-7|"}};
+  const TextCase cases[] = {{u"ㄅㄚˇ", u"183"}, {u"ㄓㄨㄥ ㄍㄨㄛˊ", u"5j/ eji6"}, {u"ㄦ˙|", u"-7|"}};
   for (const auto& c : cases) {
     EXPECT_EQ(zhuyin::SymbolsToKeys(c.input), c.expected);
     EXPECT_EQ(zhuyin::KeysToSymbols(c.expected), c.input);
@@ -171,8 +168,7 @@ TEST_F(UserPairFile, IsFoundUnderTheInstallationFolder) {
                                     "\"AppPath\"=\"C:\\\\Suite\"\n",
                                     nullptr));
   // UTF-8 with its mark: ㄅㄚ bah.
-  writeBytes(hostPath("C:\\Suite\\DLLs\\Template\\UserPH.Txt"),
-             "\xEF\xBB\xBF\xE3\x84\x85\xE3\x84\x9A bah\r\n");
+  writeBytes(hostPath("C:\\Suite\\DLLs\\Template\\UserPH.Txt"), "\xEF\xBB\xBF\xE3\x84\x85\xE3\x84\x9A bah\r\n");
   CPinyinZhuyin engine;
   EXPECT_EQ(engine.PairSource(), u"C:\\Suite\\DLLs\\Template\\UserPH.Txt");
   EXPECT_EQ(engine.ToZhuYin(u"bah2"), u"ㄅㄚˊ");
@@ -189,8 +185,7 @@ TEST(HPinZYinClass, BadHandleFailsEveryTest) {
   VARIANT_BOOL ok = 99;
   EXPECT_EQ(object->IsValidHPinKey(0, key.get(), &ok), S_OK);
   EXPECT_EQ(ok, VARIANT_TRUE);
-  for (auto test :
-       {&KVHPinZYin::IsValidHPinKey, &KVHPinZYin::IsValidZYinKey, &KVHPinZYin::IsValidZYinSymb}) {
+  for (auto test : {&KVHPinZYin::IsValidHPinKey, &KVHPinZYin::IsValidZYinKey, &KVHPinZYin::IsValidZYinSymb}) {
     ok = 99;
     EXPECT_EQ((object->*test)(3, key.get(), &ok), S_FALSE);
     EXPECT_EQ(ok, VARIANT_FALSE);

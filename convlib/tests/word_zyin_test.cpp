@@ -17,11 +17,9 @@ struct Record {
 };
 
 // Writes a table of the header's kind, in key order, and answers its path.
-std::u16string writeTable(std::u16string_view header, std::vector<Record> records,
-                          const char* name) {
+std::u16string writeTable(std::u16string_view header, std::vector<Record> records, const char* name) {
   CReadingTable table(header);
-  std::sort(records.begin(), records.end(),
-            [](const Record& a, const Record& b) { return a.key < b.key; });
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) { return a.key < b.key; });
   for (const Record& r : records) EXPECT_TRUE(table.Append({r.key, r.value}));
   const std::string path = std::string("C:\\tables\\") + name;
   std::filesystem::create_directories(hostPath("C:\\tables"));
@@ -98,8 +96,7 @@ TEST_F(WordToZhuyinTest, LoaderAnswers) {
 }
 
 TEST(ZhuyinToWord, CandidatesBySyllable) {
-  const std::u16string path =
-      writeTable(kZhuyinToWordHeader, {{u"ㄅㄚ", u"八巴吧"}, {u"ㄇㄚ", u"媽麻"}}, "p2b.tbl");
+  const std::u16string path = writeTable(kZhuyinToWordHeader, {{u"ㄅㄚ", u"八巴吧"}, {u"ㄇㄚ", u"媽麻"}}, "p2b.tbl");
   CZhuyinToWord engine;
   ASSERT_EQ(engine.LoadTBL(path), 1);
   const LONG ba = engine.Table().Find(u"ㄅㄚ");

@@ -41,9 +41,8 @@ HRESULT countMethod(Engine* engine, LONG* out, Op&& op) {
 
 HRESULT KVWordZYin::LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) {
   // The loader's result as a number: 1 ready, 0 failed.
-  return boolMethod(Lookup(Handle), RetVal, [&](CWordToZhuyin& e) {
-    return static_cast<VARIANT_BOOL>(e.LoadTBL(ArgCText(BstrTblFName)));
-  });
+  return boolMethod(Lookup(Handle), RetVal,
+                    [&](CWordToZhuyin& e) { return static_cast<VARIANT_BOOL>(e.LoadTBL(ArgCText(BstrTblFName))); });
 }
 
 HRESULT KVWordZYin::ToZhuYin(LONG Handle, BSTR BstrVoca, LONG Pos, LONG Count, BSTR* BstrZhuYin) {
@@ -51,10 +50,8 @@ HRESULT KVWordZYin::ToZhuYin(LONG Handle, BSTR BstrVoca, LONG Pos, LONG Count, B
                     [&](CWordToZhuyin& e) { return e.ToZhuYin(ArgText(BstrVoca), Pos, Count); });
 }
 
-HRESULT KVWordZYin::ToZhuYinByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count,
-                                    BSTR* BstrZhuYin) {
-  return textMethod(Lookup(Handle), BstrZhuYin,
-                    [&](CWordToZhuyin& e) { return e.ToZhuYinByIndex(Index, Pos, Count); });
+HRESULT KVWordZYin::ToZhuYinByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count, BSTR* BstrZhuYin) {
+  return textMethod(Lookup(Handle), BstrZhuYin, [&](CWordToZhuyin& e) { return e.ToZhuYinByIndex(Index, Pos, Count); });
 }
 
 HRESULT KVWordZYin::IsValidZYinKey(LONG Handle, BSTR /*BstrZYinKey*/, VARIANT_BOOL* Succ) {
@@ -85,9 +82,8 @@ HRESULT KVWordZYin::GetPoYinCount(LONG Handle, BSTR BstrVoca, LONG Index, LONG* 
 // ---- KVZYinWord
 
 HRESULT KVZYinWord::LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) {
-  return boolMethod(Lookup(Handle), RetVal, [&](CZhuyinToWord& e) {
-    return static_cast<VARIANT_BOOL>(e.LoadTBL(ArgCText(BstrTblFName)));
-  });
+  return boolMethod(Lookup(Handle), RetVal,
+                    [&](CZhuyinToWord& e) { return static_cast<VARIANT_BOOL>(e.LoadTBL(ArgCText(BstrTblFName))); });
 }
 
 HRESULT KVZYinWord::ToVoca(LONG Handle, BSTR BstrZhuYin, LONG Pos, LONG Count, BSTR* BstrVoca) {
@@ -96,8 +92,7 @@ HRESULT KVZYinWord::ToVoca(LONG Handle, BSTR BstrZhuYin, LONG Pos, LONG Count, B
 }
 
 HRESULT KVZYinWord::ToVocaByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count, BSTR* BstrVoca) {
-  return textMethod(Lookup(Handle), BstrVoca,
-                    [&](CZhuyinToWord& e) { return e.ToVocaByIndex(Index, Pos, Count); });
+  return textMethod(Lookup(Handle), BstrVoca, [&](CZhuyinToWord& e) { return e.ToVocaByIndex(Index, Pos, Count); });
 }
 
 HRESULT KVZYinWord::IsValidZYinKey(LONG Handle, BSTR /*BstrZYinKey*/, VARIANT_BOOL* Succ) {
@@ -120,8 +115,7 @@ HRESULT KVZYinWord::ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey, BSTR* BstrO
                     [&](CZhuyinToWord&) { return zhuyin::KeysToSymbols(ArgText(BstrZhuYinKey)); });
 }
 
-HRESULT KVZYinWord::GetCandidateCount(LONG Handle, BSTR /*BstrZhuYin*/, LONG /*Index*/,
-                                      LONG* Count) {
+HRESULT KVZYinWord::GetCandidateCount(LONG Handle, BSTR /*BstrZhuYin*/, LONG /*Index*/, LONG* Count) {
   return countMethod(Lookup(Handle), Count, [](CZhuyinToWord&) { return 0; });
 }
 

@@ -13,22 +13,15 @@
 class IKVWordZYin : public IKVHandleMethods {
  public:
   static constexpr IID iid = IID_IKVWordZYin;
-  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName,
-                                            VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToZhuYin(LONG Handle, BSTR BstrVoca, LONG Pos, LONG Count,
-                                             BSTR* BstrZhuYin) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToZhuYin(LONG Handle, BSTR BstrVoca, LONG Pos, LONG Count, BSTR* BstrZhuYin) = 0;
   virtual HRESULT STDMETHODCALLTYPE ToZhuYinByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count,
                                                     BSTR* BstrZhuYin) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey,
-                                                   VARIANT_BOOL* Succ) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb,
-                                                    VARIANT_BOOL* Succ) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb,
-                                                    BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey,
-                                                    BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetPoYinCount(LONG Handle, BSTR BstrVoca, LONG Index,
-                                                  LONG* Count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey, VARIANT_BOOL* Succ) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb, VARIANT_BOOL* Succ) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb, BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey, BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPoYinCount(LONG Handle, BSTR BstrVoca, LONG Index, LONG* Count) = 0;
 
  protected:
   ~IKVWordZYin() = default;
@@ -37,30 +30,21 @@ class IKVWordZYin : public IKVHandleMethods {
 class IKVZYinWord : public IKVHandleMethods {
  public:
   static constexpr IID iid = IID_IKVZYinWord;
-  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName,
-                                            VARIANT_BOOL* RetVal) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToVoca(LONG Handle, BSTR BstrZhuYin, LONG Pos, LONG Count,
-                                           BSTR* BstrVoca) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ToVocaByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count,
-                                                  BSTR* BstrVoca) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey,
-                                                   VARIANT_BOOL* Succ) = 0;
-  virtual HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb,
-                                                    VARIANT_BOOL* Succ) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb,
-                                                    BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey,
-                                                    BSTR* BstrOut) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetCandidateCount(LONG Handle, BSTR BstrZhuYin, LONG Index,
-                                                      LONG* Count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToVoca(LONG Handle, BSTR BstrZhuYin, LONG Pos, LONG Count, BSTR* BstrVoca) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ToVocaByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count, BSTR* BstrVoca) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey, VARIANT_BOOL* Succ) = 0;
+  virtual HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb, VARIANT_BOOL* Succ) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb, BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey, BSTR* BstrOut) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCandidateCount(LONG Handle, BSTR BstrZhuYin, LONG Index, LONG* Count) = 0;
 
  protected:
   ~IKVZYinWord() = default;
 };
 
 class KV_COM_HIDDEN KVWordZYin final
-    : public kv::com::ComObject<KVWordZYin,
-                                convlib::CHandleClass<KVWordZYin, IKVWordZYin, CWordToZhuyin>,
+    : public kv::com::ComObject<KVWordZYin, convlib::CHandleClass<KVWordZYin, IKVWordZYin, CWordToZhuyin>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
@@ -69,28 +53,20 @@ class KV_COM_HIDDEN KVWordZYin final
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE ToZhuYin(LONG Handle, BSTR BstrVoca, LONG Pos, LONG Count,
-                                     BSTR* BstrZhuYin) override;
-  HRESULT STDMETHODCALLTYPE ToZhuYinByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count,
-                                            BSTR* BstrZhuYin) override;
-  HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey,
-                                           VARIANT_BOOL* Succ) override;
-  HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb,
-                                            VARIANT_BOOL* Succ) override;
-  HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb,
-                                            BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey,
-                                            BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE GetPoYinCount(LONG Handle, BSTR BstrVoca, LONG Index,
-                                          LONG* Count) override;
+  HRESULT STDMETHODCALLTYPE ToZhuYin(LONG Handle, BSTR BstrVoca, LONG Pos, LONG Count, BSTR* BstrZhuYin) override;
+  HRESULT STDMETHODCALLTYPE ToZhuYinByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count, BSTR* BstrZhuYin) override;
+  HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey, VARIANT_BOOL* Succ) override;
+  HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb, VARIANT_BOOL* Succ) override;
+  HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb, BSTR* BstrOut) override;
+  HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey, BSTR* BstrOut) override;
+  HRESULT STDMETHODCALLTYPE GetPoYinCount(LONG Handle, BSTR BstrVoca, LONG Index, LONG* Count) override;
 
  private:
   kv::com::ConnectionPoint events_{identity(), DIID__IKVWordZYinEvents};
 };
 
 class KV_COM_HIDDEN KVZYinWord final
-    : public kv::com::ComObject<KVZYinWord,
-                                convlib::CHandleClass<KVZYinWord, IKVZYinWord, CZhuyinToWord>,
+    : public kv::com::ComObject<KVZYinWord, convlib::CHandleClass<KVZYinWord, IKVZYinWord, CZhuyinToWord>,
                                 kv::com::ConnectionPointContainerImpl> {
  public:
   static constexpr std::u16string_view kVersionText = u"1.00";
@@ -99,20 +75,13 @@ class KV_COM_HIDDEN KVZYinWord final
   static std::span<const kv::com::DispMember> dispatchMembers();
 
   HRESULT STDMETHODCALLTYPE LoadTBL(LONG Handle, BSTR BstrTblFName, VARIANT_BOOL* RetVal) override;
-  HRESULT STDMETHODCALLTYPE ToVoca(LONG Handle, BSTR BstrZhuYin, LONG Pos, LONG Count,
-                                   BSTR* BstrVoca) override;
-  HRESULT STDMETHODCALLTYPE ToVocaByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count,
-                                          BSTR* BstrVoca) override;
-  HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey,
-                                           VARIANT_BOOL* Succ) override;
-  HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb,
-                                            VARIANT_BOOL* Succ) override;
-  HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb,
-                                            BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey,
-                                            BSTR* BstrOut) override;
-  HRESULT STDMETHODCALLTYPE GetCandidateCount(LONG Handle, BSTR BstrZhuYin, LONG Index,
-                                              LONG* Count) override;
+  HRESULT STDMETHODCALLTYPE ToVoca(LONG Handle, BSTR BstrZhuYin, LONG Pos, LONG Count, BSTR* BstrVoca) override;
+  HRESULT STDMETHODCALLTYPE ToVocaByIndex(LONG Handle, LONG Index, LONG Pos, LONG Count, BSTR* BstrVoca) override;
+  HRESULT STDMETHODCALLTYPE IsValidZYinKey(LONG Handle, BSTR BstrZYinKey, VARIANT_BOOL* Succ) override;
+  HRESULT STDMETHODCALLTYPE IsValidZYinSymb(LONG Handle, BSTR BstrZYinSymb, VARIANT_BOOL* Succ) override;
+  HRESULT STDMETHODCALLTYPE ZhuYinSymbToKey(LONG Handle, BSTR BstrZhuYinSymb, BSTR* BstrOut) override;
+  HRESULT STDMETHODCALLTYPE ZhuYinKeyToSymb(LONG Handle, BSTR BstrZhuYinKey, BSTR* BstrOut) override;
+  HRESULT STDMETHODCALLTYPE GetCandidateCount(LONG Handle, BSTR BstrZhuYin, LONG Index, LONG* Count) override;
 
  private:
   kv::com::ConnectionPoint events_{identity(), DIID__IKVZYinWordEvents};

@@ -19,8 +19,7 @@ inline constexpr std::u16string_view kZhuyinToWordHeader = u"KV-P2B 1.0";
 
 class CReadingTable : public CTableFile<2> {
  public:
-  explicit CReadingTable(std::u16string_view header)
-      : CTableFile<2>(TableOrder::Keyed), header_(header) {}
+  explicit CReadingTable(std::u16string_view header) : CTableFile<2>(TableOrder::Keyed), header_(header) {}
   std::u16string_view GetHeader() const override { return header_; }
 
  private:

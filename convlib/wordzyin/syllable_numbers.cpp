@@ -25,9 +25,8 @@ std::span<const std::u16string> SyllableList() { return list(); }
 
 std::u16string_view ZhuyinOfNumber(long number) {
   const auto& all = list();
-  return number >= 0 && static_cast<size_t>(number) < all.size()
-             ? std::u16string_view(all[static_cast<size_t>(number)])
-             : std::u16string_view();
+  return number >= 0 && static_cast<size_t>(number) < all.size() ? std::u16string_view(all[static_cast<size_t>(number)])
+                                                                 : std::u16string_view();
 }
 
 int NumberOfZhuyin(std::u16string_view zhuyin) {

@@ -12,8 +12,8 @@
 #include "platform/base/diagnostics.h"
 #include "platform/base/unique_fd.h"
 #include "platform/win32/error.h"
-#include "platform/win32/file_read.h"
 #include "platform/win32/file_mapping.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/paths.h"
 
@@ -43,10 +43,9 @@ struct FileStamp {
 };
 
 FileStamp stampOf(const struct stat& st) {
-  return FileStamp{static_cast<std::uint64_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                   static_cast<std::uint32_t>(st.st_mtim.tv_nsec),
-                   static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+  return FileStamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                   static_cast<std::uint32_t>(st.st_mtim.tv_nsec), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_dev)};
 }
 
 // The stamp's fields lie inside the kSharedStampSize bytes every segment
@@ -75,8 +74,7 @@ bool readStamp(const BYTE* p, FileStamp& s) {
 // it is written: an atomic store after every other byte, an atomic load
 // before any of them (the view is page-aligned, so the word is aligned).
 std::atomic_ref<std::uint32_t> completeWord(void* view) {
-  return std::atomic_ref<std::uint32_t>(
-      *reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(view) + kCompleteAt));
+  return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(view) + kCompleteAt));
 }
 
 // Reads exactly `size` bytes of `fd`; false on an error or an early end.
@@ -124,9 +122,9 @@ bool SharedDataFile::Load(std::u16string_view segmentName, const std::filesystem
   const std::uint64_t segmentSize = kSharedStampSize + stamp.size;
 
   const std::u16string name(segmentName);
-  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                                      static_cast<DWORD>(segmentSize >> 32),
-                                      static_cast<DWORD>(segmentSize), name.c_str());
+  HANDLE mapping =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(segmentSize >> 32),
+                         static_cast<DWORD>(segmentSize), name.c_str());
   if (!mapping) return complain(file, "no shared memory for the file");
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
 
@@ -151,8 +149,7 @@ bool SharedDataFile::Load(std::u16string_view segmentName, const std::filesystem
     }
     mapping_ = mapping;
     view_ = whole;
-    bytes_ = {static_cast<const BYTE*>(whole) + kSharedStampSize,
-              static_cast<std::size_t>(stamp.size)};
+    bytes_ = {static_cast<const BYTE*>(whole) + kSharedStampSize, static_cast<std::size_t>(stamp.size)};
     source_ = SharedDataSource::FoundSegment;
     return true;
   }
@@ -175,15 +172,14 @@ bool SharedDataFile::Load(std::u16string_view segmentName, const std::filesystem
   completeWord(view).store(kComplete, std::memory_order_release);
   mapping_ = mapping;
   view_ = view;
-  bytes_ = {static_cast<const BYTE*>(view) + kSharedStampSize,
-            static_cast<std::size_t>(stamp.size)};
+  bytes_ = {static_cast<const BYTE*>(view) + kSharedStampSize, static_cast<std::size_t>(stamp.size)};
   source_ = SharedDataSource::FilledSegment;
   return true;
 }
 
 bool SharedDataFile::LoadPrivately(const std::filesystem::path& file, const char* why) {
-  kv::diagnostic("engine", "the shared copy of " + file.string() + " " + why +
-                               "; reading the file for this process only");
+  kv::diagnostic("engine",
+                 "the shared copy of " + file.string() + " " + why + "; reading the file for this process only");
   std::string bytes;
   if (const kv::win32::ReadError error = kv::win32::readWholeFile(file, bytes, kMaxSharedDataBytes))
     return complain(file, error.reason);
@@ -202,10 +198,8 @@ SharedEnglishData& SharedEnglishData::Instance() {
 bool SharedEnglishData::Load(const std::string& folder) {
   std::lock_guard g(lock_);
   if (loaded_) return true;
-  if (!lexicon_.Load(u"__KVR_SHAREMEM_ENGLISH_DATA_1__",
-                     DataFilePath(folder, '/', "mEnglishLexicon.dat")) ||
-      !alphabet_.Load(u"__KVR_SHAREMEM_ENGLISH_DATA_2__",
-                      DataFilePath(folder, '/', "mEnglishAlphabet.dat"))) {
+  if (!lexicon_.Load(u"__KVR_SHAREMEM_ENGLISH_DATA_1__", DataFilePath(folder, '/', "mEnglishLexicon.dat")) ||
+      !alphabet_.Load(u"__KVR_SHAREMEM_ENGLISH_DATA_2__", DataFilePath(folder, '/', "mEnglishAlphabet.dat"))) {
     lexicon_.Release();
     alphabet_.Release();
     return false;
@@ -226,8 +220,7 @@ void SharedEnglishData::Unload() {
   loaded_ = false;
 }
 
-std::filesystem::path DataFilePath(const std::string& folder, char separator,
-                                   std::string_view name) {
+std::filesystem::path DataFilePath(const std::string& folder, char separator, std::string_view name) {
   std::string path = folder;
   path += separator;
   path += name;

@@ -97,5 +97,4 @@ class SharedEnglishData {
 
 // The host path of a data file: the ANSI folder, the separator and the name,
 // as the engine joins them ("%s/%s" or "%s\%s").
-std::filesystem::path DataFilePath(const std::string& folder, char separator,
-                                   std::string_view name);
+std::filesystem::path DataFilePath(const std::string& folder, char separator, std::string_view name);

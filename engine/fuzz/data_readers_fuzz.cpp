@@ -51,11 +51,13 @@ class Mutator {
   }
 
  private:
-  std::size_t Below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+  std::size_t Below(std::size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
 
   void Step(Bytes& b, const std::vector<Bytes>& seeds) {
-    static constexpr std::uint32_t kEdges[] = {0, 1, 2, 4, 5, 0x7F, 0x80, 0xFF, 0x100, 0xFFFF, 0x10000,
-                                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    static constexpr std::uint32_t kEdges[] = {0,    1,     2,      4,       5,          0x7F,       0x80,
+                                               0xFF, 0x100, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     switch (Below(10)) {
       case 0:  // flip bits
         if (!b.empty()) b[Below(b.size())] ^= static_cast<char>(1u << Below(8));
@@ -151,18 +153,23 @@ Bytes Utf16File(std::u16string_view text) {
 }
 
 std::vector<Bytes> UserDictionarySeeds() {
-  return {Utf16File(u"銀行\tㄧㄣˊ\tㄏㄤˊ\r\n行\tㄒㄧㄥˊ\r\n媽媽\tㄇㄚ\tㄇㄚ˙\r\n"),
-          Utf16File(u"打斗\tㄉㄚˇ\tㄉㄡˋ"), Utf16File(u"\r\n好\tㄏㄠˇ\r\n\xCDCD")};
+  return {Utf16File(u"銀行\tㄧㄣˊ\tㄏㄤˊ\r\n行\tㄒㄧㄥˊ\r\n媽媽\tㄇㄚ\tㄇㄚ˙\r\n"), Utf16File(u"打斗\tㄉㄚˇ\tㄉㄡˋ"),
+          Utf16File(u"\r\n好\tㄏㄠˇ\r\n\xCDCD")};
 }
 
 std::vector<Bytes> ModelSeeds(int which) {
   const synthtest::SmallModel m = synthtest::MakeSmallModel(24, 3);
   switch (which) {
-    case 0: return {DurationPdfBytes(m.model)};
-    case 1: return {McepPdfBytes(m.model)};
-    case 2: return {LogF0PdfBytes(m.model)};
-    case 3: return {TreeFileText(m.trees[kDurationTree], kDurationTree), TreeFileText(m.trees[kMcepTree], kMcepTree)};
-    default: return {ModelParameterBytes(m.parameters, &m.parameters), ModelParameterBytes(m.parameters, nullptr)};
+    case 0:
+      return {DurationPdfBytes(m.model)};
+    case 1:
+      return {McepPdfBytes(m.model)};
+    case 2:
+      return {LogF0PdfBytes(m.model)};
+    case 3:
+      return {TreeFileText(m.trees[kDurationTree], kDurationTree), TreeFileText(m.trees[kMcepTree], kMcepTree)};
+    default:
+      return {ModelParameterBytes(m.parameters, &m.parameters), ModelParameterBytes(m.parameters, nullptr)};
   }
 }
 

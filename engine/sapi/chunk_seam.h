@@ -21,8 +21,8 @@ class IChunkSource {
   // the buffer comes as several chunks for the same unit, each but the last
   // with IsLast() false. The cursor is left on the unit at `chunkIndex`.
   // False when no chunk can be made.
-  virtual bool SynthesizeNextChunk(CUtterance& utterance, int chunkIndex, CTextUnitCursor& cursor,
-                                   CSynthChunk& chunk, int* unitsUsed) = 0;
+  virtual bool SynthesizeNextChunk(CUtterance& utterance, int chunkIndex, CTextUnitCursor& cursor, CSynthChunk& chunk,
+                                   int* unitsUsed) = 0;
 };
 
 // The engine's output: 16 kHz, 16-bit mono PCM, whatever the client asks.

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "engine/sapi/phonetic_dump.h"
-#include "platform/win32/case_fold.h"
 #include "platform/base/diagnostics.h"
+#include "platform/win32/case_fold.h"
 
 namespace {
 

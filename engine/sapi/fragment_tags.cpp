@@ -117,9 +117,8 @@ std::string EnclosedText(std::u16string_view text, std::int32_t* firstIndex) {
 }
 
 bool SameTagText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool TagTextStartsWith(std::string_view text, std::string_view prefix) {

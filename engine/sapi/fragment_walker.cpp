@@ -156,7 +156,7 @@ HRESULT CFragmentWalker::ParseTextFragments(CUtterance& utterance, const std::st
     }
     if (!ok) {
       kv::diagnosticf("engine", "the text at position %d could not be read; the request ends there",
-                   OffsetOf(fragment) + (fragment.State.eAction == SPVA_Pronounce ? 0 : position_));
+                      OffsetOf(fragment) + (fragment.State.eAction == SPVA_Pronounce ? 0 : position_));
       current_ = nullptr;
       position_ = 0;
       return E_FAIL;

@@ -19,10 +19,10 @@ inline constexpr char kDumpRequestName[] = "VspkConfig.cfg";
 // Dump modes (the request number's low 16 bits); anything else speaks.
 enum DumpMode : int {
   kDumpNone = 0,
-  kDumpSyllables = 1,       // binary records: position, length, PhoneCode
-  kDumpReadingText = 202,   // UTF-16 text: readings, punctuation classes, English words
-  kDumpWords = 203,         // binary records: position, word length, class
-  kDumpSpelledText = 204,   // UTF-16 text of the units, spelled runs marked
+  kDumpSyllables = 1,      // binary records: position, length, PhoneCode
+  kDumpReadingText = 202,  // UTF-16 text: readings, punctuation classes, English words
+  kDumpWords = 203,        // binary records: position, word length, class
+  kDumpSpelledText = 204,  // UTF-16 text of the units, spelled runs marked
 };
 
 // Longest dump file name, and longest joined path, in ANSI bytes.
@@ -67,6 +67,6 @@ class CPhoneticDump {
 
   int mode_ = kDumpNone;
   std::filesystem::path file_;
-  std::string bytes_;        // the whole dump, written out by Finish
+  std::string bytes_;          // the whole dump, written out by Finish
   std::uint32_t records_ = 0;  // records of modes 1 and 203 over the request
 };

@@ -1,8 +1,8 @@
 // The engine's server entry points (vspk_eng.so): the one class SAPI loads
 // by the class id of the engine's voice tokens. The voice tokens themselves
 // are the installation's.
-#include "engine/sapi/tts_engine.h"
 #include "platform/com/server.h"
+#include "engine/sapi/tts_engine.h"
 
 namespace {
 

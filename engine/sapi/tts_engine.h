@@ -43,8 +43,8 @@ class KV_COM_HIDDEN CTTSEngObj final : public kv::com::ComObject<CTTSEngObj, ISp
   HRESULT STDMETHODCALLTYPE Speak(DWORD speakFlags, REFGUID formatId, const WAVEFORMATEX* format,
                                   const SPVTEXTFRAG* fragments, ISpTTSEngineSite* site) override;
   // Always 16 kHz 16-bit mono PCM, whatever the target.
-  HRESULT STDMETHODCALLTYPE GetOutputFormat(const GUID* targetFormatId, const WAVEFORMATEX* target,
-                                            GUID* outFormatId, WAVEFORMATEX** outFormat) override;
+  HRESULT STDMETHODCALLTYPE GetOutputFormat(const GUID* targetFormatId, const WAVEFORMATEX* target, GUID* outFormatId,
+                                            WAVEFORMATEX** outFormat) override;
 
   // Loads the voice the token's string value `valueName` names: its data
   // folder is the path up to the last backslash.
@@ -72,8 +72,7 @@ class KV_COM_HIDDEN CTTSEngObj final : public kv::com::ComObject<CTTSEngObj, ISp
                          const std::string& userFolder);
   // The parts of one chunk's output; each answers the site's failure.
   HRESULT SendSilence(CUtterance& utterance, int chunkIndex, CSynthChunk& chunk, ISpTTSEngineSite* site);
-  HRESULT SendChunk(CUtterance& utterance, int chunkIndex, int unitsUsed, CSynthChunk& chunk,
-                    ISpTTSEngineSite* site);
+  HRESULT SendChunk(CUtterance& utterance, int chunkIndex, int unitsUsed, CSynthChunk& chunk, ISpTTSEngineSite* site);
   HRESULT Write(ISpTTSEngineSite* site, const CSynthChunk& chunk);
 
   kv::com::ComPtr<ISpObjectToken> token_;

@@ -71,8 +71,7 @@ HRESULT CTTSEngObj::SpeakChunks(CUtterance* utterance, ISpTTSEngineSite* site) {
   return hr;
 }
 
-HRESULT CTTSEngObj::SendSilence(CUtterance& utterance, int chunkIndex, CSynthChunk& chunk,
-                                ISpTTSEngineSite* site) {
+HRESULT CTTSEngObj::SendSilence(CUtterance& utterance, int chunkIndex, CSynthChunk& chunk, ISpTTSEngineSite* site) {
   for (;;) {
     if (chunk.byteCount <= 0 || (site->GetActions() & SPVES_ABORT)) return S_OK;
     HRESULT hr = SendEvent(site, SPEI_VISEME, audioOffset_,

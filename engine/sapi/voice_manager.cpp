@@ -65,8 +65,7 @@ bool CVoiceInstance::Load(BYTE variant) {
     if (loaded_) return true;
     if (!chinese_ || !english_) return false;
   }
-  if (!chinese_->LoadS2P(name_, variant) || !english_->LoadEnglishModels(name_, variant))
-    return false;
+  if (!chinese_->LoadS2P(name_, variant) || !english_->LoadEnglishModels(name_, variant)) return false;
   std::lock_guard g(lock_);
   loaded_ = true;
   return true;
@@ -96,16 +95,13 @@ CVoiceManager::CVoiceManager() = default;
 
 CVoiceManager::~CVoiceManager() { FreeAll(); }
 
-CVoiceInstance* CVoiceManager::CreateVoiceInstance(const std::string& dataFolder,
-                                                   const std::string& voiceDataPath,
-                                                   const std::string& dictionaryFolder,
-                                                   BYTE variant) {
+CVoiceInstance* CVoiceManager::CreateVoiceInstance(const std::string& dataFolder, const std::string& voiceDataPath,
+                                                   const std::string& dictionaryFolder, BYTE variant) {
   if (IsLoaded()) return nullptr;
   InitialMutexLock initial;
   if (!initial.Owned()) return nullptr;
 
-  if (!CSyllableTable::Instance().Load(dataFolder) ||
-      !CChineseDictionary::Instance().Load(dictionaryFolder) ||
+  if (!CSyllableTable::Instance().Load(dataFolder) || !CChineseDictionary::Instance().Load(dictionaryFolder) ||
       !CEnglishLexicon::Instance().LoadEnglishData(dataFolder)) {
     return nullptr;
   }
@@ -157,8 +153,7 @@ void CVoiceManager::AddUtterance(std::unique_ptr<CUtterance> utterance) {
 
 std::unique_ptr<CUtterance> CVoiceManager::RemoveUtterance(CUtterance* utterance) {
   std::lock_guard g(lock_);
-  auto it = std::find_if(utterances_.begin(), utterances_.end(),
-                         [&](const auto& u) { return u.get() == utterance; });
+  auto it = std::find_if(utterances_.begin(), utterances_.end(), [&](const auto& u) { return u.get() == utterance; });
   if (it == utterances_.end()) return nullptr;
   std::unique_ptr<CUtterance> taken = std::move(*it);
   utterances_.erase(it);

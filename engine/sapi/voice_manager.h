@@ -64,8 +64,7 @@ class CVoiceManager {
   // `dataFolder`) under the machine-wide initial mutex, then creates and
   // loads the voice instance. Null when the manager is loaded already or
   // anything fails; the manager owns the instance.
-  CVoiceInstance* CreateVoiceInstance(const std::string& dataFolder,
-                                      const std::string& voiceDataPath,
+  CVoiceInstance* CreateVoiceInstance(const std::string& dataFolder, const std::string& voiceDataPath,
                                       const std::string& dictionaryFolder, BYTE variant);
 
   // An utterance bound to a loaded instance (its store with the 8-bit flag),

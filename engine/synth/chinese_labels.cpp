@@ -35,7 +35,8 @@ struct SyllablePosition {
 
 int ReadingOf(const TextUnit& u) { return u.spokenTone * 1000 + u.syllableIndex % 1000; }
 
-std::vector<PhoneEntry> MakeEntries(const CTextUnitStore& store, int first, int count, const SyllablePhoneTable& table) {
+std::vector<PhoneEntry> MakeEntries(const CTextUnitStore& store, int first, int count,
+                                    const SyllablePhoneTable& table) {
   std::vector<PhoneEntry> entries;
   for (int i = 0; i < count; ++i) {
     const TextUnit& u = *store.At(first + i);
@@ -140,9 +141,8 @@ std::string Format(const char* format, auto... args) {
 }
 
 bool IsPhoneName(std::string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 }  // namespace

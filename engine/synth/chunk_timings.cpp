@@ -15,8 +15,8 @@ constexpr WORD kFirstEnglishId = 51;
 constexpr WORD kUnknownEnglishId = 90;
 
 constexpr std::array<std::string_view, 39> kEnglishPhones = {
-    "aa", "ae", "ah", "ao", "aw", "ay", "b",  "ch", "d",  "dh", "eh", "er", "ey", "f",  "g",  "h",  "ih", "iy", "j", "k",
-    "l",  "m",  "n",  "ng", "ow", "oy", "p",  "r",  "s",  "sh", "t",  "th", "uh", "uw", "v",  "w",  "y",  "z",  "zh"};
+    "aa", "ae", "ah", "ao", "aw", "ay", "b", "ch", "d", "dh", "eh", "er", "ey", "f",  "g", "h", "ih", "iy", "j", "k",
+    "l",  "m",  "n",  "ng", "ow", "oy", "p", "r",  "s", "sh", "t",  "th", "uh", "uw", "v", "w", "y",  "z",  "zh"};
 
 }  // namespace
 
@@ -43,8 +43,8 @@ WORD EnglishEventId(std::string_view label) {
   return static_cast<WORD>(kFirstEnglishId + (at - kEnglishPhones.begin()));
 }
 
-void FillChunkTimings(std::span<const LabelRecord> labels, std::span<const std::int64_t> labelFrames,
-                      int framePeriod, int rate, TimingMode mode, CSynthChunk& chunk) {
+void FillChunkTimings(std::span<const LabelRecord> labels, std::span<const std::int64_t> labelFrames, int framePeriod,
+                      int rate, TimingMode mode, CSynthChunk& chunk) {
   const std::size_t count = std::min(labels.size(), labelFrames.size());
   chunk.labels.clear();
   chunk.syllableBytes.clear();

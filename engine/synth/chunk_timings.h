@@ -24,5 +24,5 @@ WORD EnglishEventId(std::string_view label);
 
 // Fills the chunk's timings for the labels that generation used
 // (`labelFrames`, one per label from the first).
-void FillChunkTimings(std::span<const LabelRecord> labels, std::span<const std::int64_t> labelFrames,
-                      int framePeriod, int rate, TimingMode mode, CSynthChunk& chunk);
+void FillChunkTimings(std::span<const LabelRecord> labels, std::span<const std::int64_t> labelFrames, int framePeriod,
+                      int rate, TimingMode mode, CSynthChunk& chunk);

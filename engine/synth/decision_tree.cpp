@@ -105,14 +105,18 @@ int LeafPdf(std::string_view name) {
 
 // A child written only with digits and "-" is an internal node number.
 bool IsNodeNumber(std::string_view token) {
-  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+  return !token.empty() &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
 }
 
 const char* KindName(TreeKind which) {
   switch (which) {
-    case kDurationTree: return "duration";
-    case kLogF0Tree: return "log f0";
-    default: return "mel-cepstrum";
+    case kDurationTree:
+      return "duration";
+    case kLogF0Tree:
+      return "log f0";
+    default:
+      return "mel-cepstrum";
   }
 }
 
@@ -216,7 +220,8 @@ class TreeReader {
   bool ReadLeafOnlyTree(std::string_view first, DecisionTree& tree) {
     tree.leafPdf = LeafPdf(Tokens(first).empty() ? first : Tokens(first).back());
     if (tree.leafPdf <= 0) {
-      HsmmError(1, "LoadTreesFile: leaf %.*s has no pdf number above 0.\n", static_cast<int>(first.size()), first.data());
+      HsmmError(1, "LoadTreesFile: leaf %.*s has no pdf number above 0.\n", static_cast<int>(first.size()),
+                first.data());
       return false;
     }
     return true;

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "engine/synth/synth_chunk.h"
 #include "engine/synth/chunk_synthesis.h"
 #include "engine/synth/english_labels.h"
+#include "engine/synth/synth_chunk.h"
 #include "engine/synth/unit_prosody.h"
 #include "engine/text/text_unit_store.h"
 #include "platform/win32/paths.h"

@@ -19,10 +19,10 @@ struct LogF0Stream {
 };
 
 struct ModelSet {
-  int stateCount = 0;          // S, emitting states per model
-  int logF0StreamCount = 0;    // L
-  int mcepVectorSize = 0;      // V, static and delta coefficients together
-  int durationPdfCount = 0;    // D
+  int stateCount = 0;        // S, emitting states per model
+  int logF0StreamCount = 0;  // L
+  int mcepVectorSize = 0;    // V, static and delta coefficients together
+  int durationPdfCount = 0;  // D
 
   // D records of S means then S variances.
   std::vector<double> durationPdfs;

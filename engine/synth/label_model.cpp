@@ -53,8 +53,8 @@ bool SelectLabelPdfs(std::span<const LabelRecord> records, const ModelSet& model
   return true;
 }
 
-void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho,
-                          double& remainder, double speed) {
+void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho, double& remainder,
+                          double speed) {
   const double* means = model.DurationMeans(label.durationPdf);
   const double* variances = model.DurationVariances(label.durationPdf);
   label.totalDuration = 0;
@@ -77,7 +77,6 @@ void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet&
   }
 }
 
-void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho,
-                          double& remainder) {
+void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho, double& remainder) {
   ChooseStateDurations(label, states, model, rho, remainder, 1.0);
 }

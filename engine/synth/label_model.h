@@ -17,9 +17,9 @@ constexpr int kMaxStateFrames = 100000;
 struct LabelModel {
   std::string_view text;  // points into the caller's label record
   int durationPdf = 0;
-  double logPitch = 0;    // ln(pitch factor), added to the log-F0 means
-  double logVolume = 0;   // ln(volume factor), added to mel-cepstrum c0
-  double speed = 1;       // divides the duration means
+  double logPitch = 0;             // ln(pitch factor), added to the log-F0 means
+  double logVolume = 0;            // ln(volume factor), added to mel-cepstrum c0
+  double speed = 1;                // divides the duration means
   std::int64_t totalDuration = 0;  // frames
 };
 
@@ -57,7 +57,6 @@ bool SelectLabelPdfs(std::span<const LabelRecord> records, const ModelSet& model
 // d - duration on to the next state. Sets the label's total. A state lasts
 // at most kMaxStateFrames (a broken pdf's huge or undefined value must not
 // overflow the frame count).
-void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho,
-                          double& remainder, double speed);
-void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho,
-                          double& remainder);
+void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho, double& remainder,
+                          double speed);
+void ChooseStateDurations(LabelModel& label, StateModel* states, const ModelSet& model, double rho, double& remainder);

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "platform/base/byte_io.h"
-#include "platform/win32/files.h"
 #include "platform/base/diagnostics.h"
+#include "platform/win32/files.h"
 
 namespace {
 
@@ -18,9 +18,12 @@ void PutReal(Writer& out, double v) { out.beFloat(static_cast<float>(v)); }
 
 const char* LeafPrefix(TreeKind kind) {
   switch (kind) {
-    case kDurationTree: return "dur";
-    case kLogF0Tree: return "lf0";
-    default: return "mgc";
+    case kDurationTree:
+      return "dur";
+    case kLogF0Tree:
+      return "lf0";
+    default:
+      return "mgc";
   }
 }
 

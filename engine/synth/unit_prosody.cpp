@@ -74,11 +74,17 @@ ProsodyMultipliers ProsodyFactors(const ProsodyValues& v) {
 
 float PauseClassSpeed(std::uint8_t breakLevel) {
   switch (breakLevel) {
-    case '1': return 8.0f;
-    case '2': return 2.0f;
-    case '3': return 1.0f;
-    case '4': return 0.8333333f;
-    case '5': return 0.71428573f;
-    default: return 1.0f;
+    case '1':
+      return 8.0f;
+    case '2':
+      return 2.0f;
+    case '3':
+      return 1.0f;
+    case '4':
+      return 0.8333333f;
+    case '5':
+      return 0.71428573f;
+    default:
+      return 1.0f;
   }
 }

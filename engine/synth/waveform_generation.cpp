@@ -94,8 +94,8 @@ void GenerateWaveform(const ChunkModel& chunk, const ModelSet& model, WaveformSt
   for (int t = 0; t < T; ++t) {
     double f0 = 0.0;
     if (voiced[t]) f0 = std::exp(streams.logF0.Static(v++)[0]) * parameters.f0Scale + parameters.f0Offset;
-    vocoder.SynthesizeFrame(f0, streams.mcep.Static(t), m, parameters.alpha, parameters.postfilterBeta,
-                            parameters.gain, samples.data() + static_cast<std::size_t>(t) * period);
+    vocoder.SynthesizeFrame(f0, streams.mcep.Static(t), m, parameters.alpha, parameters.postfilterBeta, parameters.gain,
+                            samples.data() + static_cast<std::size_t>(t) * period);
     if (dumping) streams.f0.push_back(static_cast<float>(f0));
   }
   if (dumping) AppendF0Dump(f0DumpPath, streams.f0);

@@ -21,12 +21,24 @@ WORD ReadingValueOfZhuyin(std::string_view big5) {
       const unsigned pair = ::big5::Pair(lead, static_cast<BYTE>(big5[i + 1]));
       int markTone = 0;
       switch (pair) {
-        case kFirstToneMark: case kIdeographicSpace: markTone = -1; break;
-        case kSecondToneMark: markTone = 2; break;
-        case kThirdToneMark: markTone = 3; break;
-        case kFourthToneMark: markTone = 4; break;
-        case kNeutralToneMark: markTone = 5; break;
-        default: break;
+        case kFirstToneMark:
+        case kIdeographicSpace:
+          markTone = -1;
+          break;
+        case kSecondToneMark:
+          markTone = 2;
+          break;
+        case kThirdToneMark:
+          markTone = 3;
+          break;
+        case kFourthToneMark:
+          markTone = 4;
+          break;
+        case kNeutralToneMark:
+          markTone = 5;
+          break;
+        default:
+          break;
       }
       if (markTone != 0) {
         if (markTone > 0) tone = markTone;

@@ -125,7 +125,8 @@ inline bool WriteSmallVoiceFolder(const std::filesystem::path& voice, int chines
   SmallModel chinese = MakeSmallModel(24, 2);
   chinese.parameters.rate = chineseRate;
   const SmallModel english = MakeSmallModel(24, 3);
-  return WriteSmallVoice(voice, "CHN", chinese) && WriteSyllablePhoneFile(voice / "CHN" / "S2P.dat", AllSyllablePhones()) &&
+  return WriteSmallVoice(voice, "CHN", chinese) &&
+         WriteSyllablePhoneFile(voice / "CHN" / "S2P.dat", AllSyllablePhones()) &&
          WriteSmallVoice(voice, "ENGW", english);
 }
 
@@ -173,10 +174,9 @@ class DictionaryBuilder {
     c.tags = std::move(tags);
     return *this;
   }
-  DictionaryBuilder& Word(std::u16string_view text, std::vector<WORD> readings,
-                          BYTE frequency = 100, std::vector<PosTag> tags = {PosTag::Noun}) {
-    contents_.words.push_back(
-        DicWord{Codes(text), std::move(readings), frequency, std::move(tags)});
+  DictionaryBuilder& Word(std::u16string_view text, std::vector<WORD> readings, BYTE frequency = 100,
+                          std::vector<PosTag> tags = {PosTag::Noun}) {
+    contents_.words.push_back(DicWord{Codes(text), std::move(readings), frequency, std::move(tags)});
     return *this;
   }
   const DictionaryContents& Contents() const { return contents_; }
@@ -210,11 +210,9 @@ inline DictionaryBuilder SampleDictionary() {
       .Word(u"行行好", {R(u"ㄒㄧㄥ", 2), R(u"ㄒㄧㄥ", 2), R(u"ㄏㄠ", 3)}, 5)
       .Word(u"中國", {R(u"ㄓㄨㄥ", 1), R(u"ㄍㄨㄛ", 2)}, 0, Tags({14, 15, 16, 17, 18}))
       .Word(u"中華", {R(u"ㄓㄨㄥ", 1), R(u"ㄏㄨㄚ", 2)}, 80, Tags({15, 14, 16, 20}))
-      .Word(u"中華民國", {R(u"ㄓㄨㄥ", 1), R(u"ㄏㄨㄚ", 2), R(u"ㄇㄧㄣ", 2), R(u"ㄍㄨㄛ", 2)}, 60,
-            Tags({15}))
+      .Word(u"中華民國", {R(u"ㄓㄨㄥ", 1), R(u"ㄏㄨㄚ", 2), R(u"ㄇㄧㄣ", 2), R(u"ㄍㄨㄛ", 2)}, 60, Tags({15}))
       .Word(u"一二三", {R(u"ㄧ", 1), R(u"ㄦ", 4), R(u"ㄙㄢ", 1)}, 10, {PosTag::Numeral})
-      .Word(u"一二三四五", {R(u"ㄧ", 1), R(u"ㄦ", 4), R(u"ㄙㄢ", 1), R(u"ㄙ", 4), R(u"ㄨ", 3)}, 3,
-            {PosTag::Numeral});
+      .Word(u"一二三四五", {R(u"ㄧ", 1), R(u"ㄦ", 4), R(u"ㄙㄢ", 1), R(u"ㄙ", 4), R(u"ㄨ", 3)}, 3, {PosTag::Numeral});
   return b;
 }
 
@@ -278,9 +276,16 @@ inline constexpr ULONGLONG kBytesPerMs = kEngineOutputRate * 2 / 1000;
 // words, spelled letters and number readings all have pronunciations.
 inline bool WriteEnglishData(std::string* error) {
   const std::pair<const char*, const char*> words[] = {
-      {"a", "AH0"},          {"bank", "b AE1 NG k"},   {"five", "f AY1 v"},  {"hello", "h AH0 l OW1"},
-      {"hundred", "h AH1 n d r IH0 d"}, {"one", "w AH1 n"}, {"three", "TH r IY1"}, {"twenty", "t w EH1 n t IY0"},
-      {"two", "t UW1"},      {"world", "w ER1 l d"},
+      {"a", "AH0"},
+      {"bank", "b AE1 NG k"},
+      {"five", "f AY1 v"},
+      {"hello", "h AH0 l OW1"},
+      {"hundred", "h AH1 n d r IH0 d"},
+      {"one", "w AH1 n"},
+      {"three", "TH r IY1"},
+      {"twenty", "t w EH1 n t IY0"},
+      {"two", "t UW1"},
+      {"world", "w ER1 l d"},
   };
   const std::pair<const char*, const char*> letters[] = {
       {"a", "EY1"}, {"b", "b IY1"}, {"c", "s IY1"}, {"d", "d IY1"}, {"k", "k EY1"}, {"q", "k y UW1"},

@@ -52,10 +52,10 @@ inline SmallModel MakeSmallModel(int order = 24, int windows = 3) {
   mgc.questions = questions();
   for (int s = 0; s < S; ++s) {
     lf0.trees.push_back(DecisionTree{s + 2, {TreeNode{0, LeafChild(2), LeafChild(1)}}, 0});
-    mgc.trees.push_back(DecisionTree{s + 2,
-                                     {TreeNode{1, 1, LeafChild(1)}, TreeNode{2, 2, LeafChild(2)},
-                                      TreeNode{4, LeafChild(4), LeafChild(3)}},
-                                     0});
+    mgc.trees.push_back(DecisionTree{
+        s + 2,
+        {TreeNode{1, 1, LeafChild(1)}, TreeNode{2, 2, LeafChild(2)}, TreeNode{4, LeafChild(4), LeafChild(3)}},
+        0});
   }
 
   ModelSet& model = m.model;

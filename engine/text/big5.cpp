@@ -94,7 +94,7 @@ constexpr std::array<std::pair<char16_t, char16_t>, 35> kVariants{{
 
 // Syllable indices of the Zhuyin letters ㄅ (U+3105) .. ㄩ (U+3129).
 constexpr std::array<std::uint16_t, 37> kZhuyinSyllables{
-    418, 419, 411, 420, 43, 44, 45, 46, 40, 41, 42, 187, 188, 189, 1,   2,   3,  4,   5,
+    418, 419, 411, 420, 43, 44, 45, 46,  40, 41, 42,  187, 188, 189, 1,   2,   3,   4,   5,
     6,   7,   8,   26,  32, 64, 47, 410, 78, 96, 114, 133, 149, 409, 407, 186, 197, 216,
 };
 

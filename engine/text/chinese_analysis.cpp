@@ -103,9 +103,7 @@ class PieceAnalysis {
     SegmentPart(gapStart, last_ - gapStart + 1);
   }
 
-  int WordLengthAt(int unit) const {
-    return std::clamp<int>(units_[unit].wordLength, 1, last_ - unit + 1);
-  }
+  int WordLengthAt(int unit) const { return std::clamp<int>(units_[unit].wordLength, 1, last_ - unit + 1); }
 
   void MergeNumeralRuns() {
     int runStart = -1, runLength = 0;

@@ -16,7 +16,6 @@
 // units, with storage of this size.
 constexpr int kPieceUnits = 50;
 
-
 // Full-width digits and letters, Greek, Zhuyin, every Big5 character and the
 // placeholder of pronounced syllables (0xA2AF..0xF9DC).
 bool IsChineseUnit(const TextUnit& unit);

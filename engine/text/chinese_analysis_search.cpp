@@ -55,9 +55,9 @@ void ScorePaths(const TextUnit* units, const CandidateRecord* records, int n, co
             const CandidateRecord& previous = records[p - before];
             const int previousOptions = OptionsAt(previous, before);
             for (int q = 0; q < previousOptions; ++q) {
-              const float value = static_cast<float>(tables.score[p - 1][before - 1][q] +
-                                                     dictionary.TransitionScore(TagOf(previous, before, q), tag) +
-                                                     optionScore);
+              const float value =
+                  static_cast<float>(tables.score[p - 1][before - 1][q] +
+                                     dictionary.TransitionScore(TagOf(previous, before, q), tag) + optionScore);
               if (value > best) {
                 best = value;
                 back = q + 16 * (before - 1);

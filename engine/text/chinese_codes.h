@@ -78,9 +78,7 @@ class CodeSet {
   explicit CodeSet(std::u16string_view characters) {
     for (char16_t ch : characters) codes_.push_back(Big5CodeOf(ch));
   }
-  bool Contains(WORD code) const {
-    return code != 0 && std::find(codes_.begin(), codes_.end(), code) != codes_.end();
-  }
+  bool Contains(WORD code) const { return code != 0 && std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
   // The code of the character at `index` of the string.
   WORD operator[](std::size_t index) const { return codes_[index]; }
   std::size_t size() const { return codes_.size(); }

@@ -13,8 +13,20 @@ namespace {
 bool IsRomanLetter(const ContextWriter& w, int p) {
   if (!w.IsLetter(p)) return false;
   switch (w.In(p)->code) {
-    case 'I': case 'V': case 'X': case 'L': case 'C': case 'D': case 'M':
-    case 'i': case 'v': case 'x': case 'l': case 'c': case 'd': case 'm':
+    case 'I':
+    case 'V':
+    case 'X':
+    case 'L':
+    case 'C':
+    case 'D':
+    case 'M':
+    case 'i':
+    case 'v':
+    case 'x':
+    case 'l':
+    case 'c':
+    case 'd':
+    case 'm':
       return true;
     default:
       return false;
@@ -181,23 +193,56 @@ bool AcceptContext(CTextUnitStore&, int) { return true; }
 
 ContextReader ContextReaderForCode(int code) {
   switch (code) {
-    case 1: case 7: return ReadMonthDayYearContext;
-    case 2: case 6: return ReadDayMonthYearContext;
-    case 3: case 4: case 8: case 9: return ReadYearFirstDateContext;
-    case 5: return ReadMonthYearContext;
-    case 11: case 12: case 13: return ReadTimeContext;
-    case 21: case 23: case 24: case 25: case 26: return ReadChineseNumberContext;
-    case 22: return ReadDigitContext;
-    case 31: case 32: return ReadPhoneContext;
-    case 41: return ReadCurrencyContext;
-    case 51: case 61: case 71: case 72: return AcceptContext;
-    case 73: return ReadEnglishCardinalContext;
-    case 74: return ReadEnglishDecimalContext;
-    case 75: return ReadEnglishDigitContext;
-    case 76: return ReadEnglishFractionContext;
-    case 77: return ReadEnglishOrdinalContext;
-    case 78: return ReadEnglishRomanContext;
-    case 79: return ReadEnglishYearContext;
-    default: return nullptr;
+    case 1:
+    case 7:
+      return ReadMonthDayYearContext;
+    case 2:
+    case 6:
+      return ReadDayMonthYearContext;
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+      return ReadYearFirstDateContext;
+    case 5:
+      return ReadMonthYearContext;
+    case 11:
+    case 12:
+    case 13:
+      return ReadTimeContext;
+    case 21:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+      return ReadChineseNumberContext;
+    case 22:
+      return ReadDigitContext;
+    case 31:
+    case 32:
+      return ReadPhoneContext;
+    case 41:
+      return ReadCurrencyContext;
+    case 51:
+    case 61:
+    case 71:
+    case 72:
+      return AcceptContext;
+    case 73:
+      return ReadEnglishCardinalContext;
+    case 74:
+      return ReadEnglishDecimalContext;
+    case 75:
+      return ReadEnglishDigitContext;
+    case 76:
+      return ReadEnglishFractionContext;
+    case 77:
+      return ReadEnglishOrdinalContext;
+    case 78:
+      return ReadEnglishRomanContext;
+    case 79:
+      return ReadEnglishYearContext;
+    default:
+      return nullptr;
   }
 }

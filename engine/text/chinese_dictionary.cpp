@@ -1,7 +1,6 @@
 #include "engine/text/chinese_dictionary.h"
 #include "platform/base/diagnostics.h"
 
-
 int FindSpecialReading(WORD code, const SpecialReading* table, int count) {
   if (!table) return -1;
   for (int i = 0; i < count; ++i) {

@@ -34,12 +34,8 @@ class CChineseDictionary {
 
   static int CharIndex(WORD code) { return ::CharIndex(code); }
   // Words of 1..last+1 characters starting with codes[0] (last at most 4).
-  void LookupWords(const WORD* codes, int last, CandidateRecord& out) const {
-    view_.LookupWords(codes, last, out);
-  }
-  bool IsDictionaryWord(const WORD* codes, int count) const {
-    return view_.IsDictionaryWord(codes, count);
-  }
+  void LookupWords(const WORD* codes, int last, CandidateRecord& out) const { view_.LookupWords(codes, last, out); }
+  bool IsDictionaryWord(const WORD* codes, int count) const { return view_.IsDictionaryWord(codes, count); }
 
   // The scaled part-of-speech scores of this process.
   double StartScore(PosTag tag) const { return pos_.Start(tag); }

@@ -61,7 +61,10 @@ DayHalf DayHalfOf(const ContextWriter& w) {
     if (!w.IsLetter(p)) continue;
     ++letters;
     const char c = static_cast<char>(w.In(p)->code);
-    if (std::string_view("amp" "AMP").find(c) == std::string_view::npos) otherLetter = true;
+    if (std::string_view("amp"
+                         "AMP")
+            .find(c) == std::string_view::npos)
+      otherLetter = true;
     if (w.IsByte(p + 1, '.')) ++periodsAfterLetter;
   }
   const bool mark = morning || afternoon;

@@ -3,14 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/base/byte_io.h"
 #include "engine/text/syllable_table.h"
+#include "platform/base/byte_io.h"
 
 namespace {
 
-bool fits(std::size_t size, std::uint64_t at, std::uint64_t bytes) {
-  return at <= size && bytes <= size - at;
-}
+bool fits(std::size_t size, std::uint64_t at, std::uint64_t bytes) { return at <= size && bytes <= size - at; }
 
 // 0 (no reading) or tone 1..5 with one of the 420 syllables.
 bool validReading(WORD reading) {
@@ -20,9 +18,7 @@ bool validReading(WORD reading) {
   return tone >= 1 && tone <= 5 && syllable >= 1 && syllable <= kSyllableCount;
 }
 
-std::size_t firstEntryAt(int length) {
-  return kCharFirstEntryAt + 2 * static_cast<std::size_t>(length - 2);
-}
+std::size_t firstEntryAt(int length) { return kCharFirstEntryAt + 2 * static_cast<std::size_t>(length - 2); }
 
 }  // namespace
 
@@ -37,8 +33,7 @@ bool DictionaryView::Open(std::span<const BYTE> file, std::string* problem) {
   const BYTE* h = file.data();
   if (std::memcmp(h, kDicMagic, kDicMagicSize) != 0) return refuse("not an engine dictionary");
   const WORD version = kv::loadLe16(h + kDicVersionAt);
-  if (version != kDicVersion)
-    return refuse("dictionary version " + std::to_string(version) + ", not 100");
+  if (version != kDicVersion) return refuse("dictionary version " + std::to_string(version) + ", not 100");
 
   body_ = h + kDicHeaderSize;
   bodySize_ = file.size() - kDicHeaderSize;
@@ -82,8 +77,8 @@ bool DictionaryView::Validate(std::string* problem) const {
     WordCandidates one;
     WORD reading = 0;
     if (!ReadingAt(record, 0, reading)) {
-      *problem = "character record " + std::to_string(r) +
-                 " has a reading that is invalid or outside the polyphone table";
+      *problem =
+          "character record " + std::to_string(r) + " has a reading that is invalid or outside the polyphone table";
       return false;
     }
     if (!CharacterTags(record, one)) {
@@ -97,8 +92,8 @@ bool DictionaryView::Validate(std::string* problem) const {
     for (int r = 0; r <= characterCount_; ++r) {
       const DWORD first = kv::loadLe16(t1 + static_cast<std::size_t>(r) * kCharRecordSize + at);
       if (first < previous || first > counts_[length - 1]) {
-        *problem = "the T" + std::to_string(length) + " range of character record " +
-                   std::to_string(r) + " leaves its table";
+        *problem =
+            "the T" + std::to_string(length) + " range of character record " + std::to_string(r) + " leaves its table";
         return false;
       }
       previous = first;
@@ -159,8 +154,7 @@ bool DictionaryView::CharacterTags(const BYTE* record, WordCandidates& out) cons
     return true;
   }
   const std::uint64_t position = packed >> 4;
-  if (!fits(bodySize_, tagListAt_[0] + position, n) ||
-      !fits(bodySize_, tagReadingsAt_ + 2 * position, 2 * n) ||
+  if (!fits(bodySize_, tagListAt_[0] + position, n) || !fits(bodySize_, tagReadingsAt_ + 2 * position, 2 * n) ||
       !fits(bodySize_, tagScoresAt_ + 4 * position, 4 * n)) {
     return false;
   }
@@ -225,12 +219,10 @@ const BYTE* DictionaryView::FindEntry(const WORD* codes, int length) const {
   return nullptr;
 }
 
-bool DictionaryView::FillWord(const WORD* codes, int length, const BYTE* entry,
-                              WordCandidates& out) const {
+bool DictionaryView::FillWord(const WORD* codes, int length, const BYTE* entry, WordCandidates& out) const {
   const std::size_t after = 2 * static_cast<std::size_t>(length - 1);
   const int frequency = entry[after];
-  const DWORD selectors =
-      SelectorBytes(length) == 1 ? entry[after + 1] : kv::loadLe16(entry + after + 1);
+  const DWORD selectors = SelectorBytes(length) == 1 ? entry[after + 1] : kv::loadLe16(entry + after + 1);
   const DWORD packed = kv::loadLe32(entry + after + 1 + SelectorBytes(length));
   for (int i = 0; i < length; ++i) {
     if (!ReadingAt(Record(codes[i]), (selectors >> (3 * i)) & 7, out.readings[i])) return false;

@@ -12,13 +12,12 @@
 
 // The dictionary's words of one length that start at one position.
 struct WordCandidates {
-  int optionCount = 0;                      // tag options; 0 when there is no such word
+  int optionCount = 0;  // tag options; 0 when there is no such word
   std::array<PosTag, kMaxTagOptions> tags{};
-  std::array<WORD, kMaxTagOptions>
-      optionReadings{};  // one character only: a reading per tag, 0 for none
-  std::array<float, kMaxTagOptions> optionScores{};  // one character only: a score per tag
-  std::array<WORD, kMaxWordLength> readings{};       // reading value of each character of the word
-  float score = 0;                                   // word score
+  std::array<WORD, kMaxTagOptions> optionReadings{};  // one character only: a reading per tag, 0 for none
+  std::array<float, kMaxTagOptions> optionScores{};   // one character only: a score per tag
+  std::array<WORD, kMaxWordLength> readings{};        // reading value of each character of the word
+  float score = 0;                                    // word score
 };
 
 // What LookupWords finds at one position: words of one to five characters.

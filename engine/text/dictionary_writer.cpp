@@ -68,13 +68,11 @@ struct PlacedWord {
 
 bool laterCodes(const PlacedWord& a, const PlacedWord& b) {
   if (a.first != b.first) return a.first < b.first;
-  return std::lexicographical_compare(a.word->codes.begin() + 1, a.word->codes.end(),
-                                      b.word->codes.begin() + 1, b.word->codes.end());
+  return std::lexicographical_compare(a.word->codes.begin() + 1, a.word->codes.end(), b.word->codes.begin() + 1,
+                                      b.word->codes.end());
 }
 
-bool sameWord(const PlacedWord& a, const PlacedWord& b) {
-  return a.first == b.first && a.word->codes == b.word->codes;
-}
+bool sameWord(const PlacedWord& a, const PlacedWord& b) { return a.first == b.first && a.word->codes == b.word->codes; }
 
 // The character records' reading fields: a single reading inline, two or
 // more as an index into the polyphone table, whose lists are shared, the
@@ -99,9 +97,8 @@ bool PlaceCharacterReadings(const std::vector<DicCharacter>& chars, PolyphoneTab
     if (readings.size() == 1) readingField[c] = readings[0];
     if (readings.size() >= 2) order.push_back(c);
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return chars[a].readings.size() > chars[b].readings.size();
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return chars[a].readings.size() > chars[b].readings.size(); });
   for (std::size_t c : order) {
     std::size_t index = 0;
     if (!polyphones.Place(chars[c].readings, index)) {
@@ -306,8 +303,8 @@ std::string WriteHeader(std::size_t characters, const PlacedWords& words, const 
 
 }  // namespace
 
-bool BuildDictionary(const DictionaryContents& contents, std::string& image,
-                     DictionaryFigures* figures, std::string* error) {
+bool BuildDictionary(const DictionaryContents& contents, std::string& image, DictionaryFigures* figures,
+                     std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -340,8 +337,7 @@ bool WriteDictionaryFile(const std::filesystem::path& file, const DictionaryCont
   std::string image;
   if (!BuildDictionary(contents, image, figures, error)) return false;
   if (!kv::win32::writeFileAtomically(file, image)) {
-    if (error)
-      *error = file.string() + ": " + kv::win32::toUtf8(kv::win32::errorText(GetLastError()));
+    if (error) *error = file.string() + ": " + kv::win32::toUtf8(kv::win32::errorText(GetLastError()));
     return false;
   }
   return true;

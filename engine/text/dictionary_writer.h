@@ -55,23 +55,22 @@ struct DictionaryFigures {
 // characters or words than the format can address, a word whose reading is
 // not among its character's readings, a code that CharIndex does not number
 // as itself, a duplicate word, and tags or readings out of range.
-bool BuildDictionary(const DictionaryContents& contents, std::string& image,
-                     DictionaryFigures* figures, std::string* error);
+bool BuildDictionary(const DictionaryContents& contents, std::string& image, DictionaryFigures* figures,
+                     std::string* error);
 bool WriteDictionaryFile(const std::filesystem::path& file, const DictionaryContents& contents,
                          DictionaryFigures* figures, std::string* error);
 
 // The bytes of mSyllableInfo.dat: one record per Big5 spelling (at most 19
 // bytes each), in syllable index order.
-bool BuildSyllableTable(const std::vector<std::string>& big5Spellings, std::string& image,
-                        std::string* error);
-bool WriteSyllableFile(const std::filesystem::path& file,
-                       const std::vector<std::string>& big5Spellings, std::string* error);
+bool BuildSyllableTable(const std::vector<std::string>& big5Spellings, std::string& image, std::string* error);
+bool WriteSyllableFile(const std::filesystem::path& file, const std::vector<std::string>& big5Spellings,
+                       std::string* error);
 // The file of the engine's 420 syllables.
 bool WriteEngineSyllableFile(const std::filesystem::path& file, std::string* error);
 
 // The bytes of mPOS_PROB.dat: 49 start scores and 49 × 49 transition scores
 // (row = previous tag), unscaled.
-bool BuildPosModel(const std::vector<double>& start, const std::vector<double>& transitions,
-                   std::string& image, std::string* error);
+bool BuildPosModel(const std::vector<double>& start, const std::vector<double>& transitions, std::string& image,
+                   std::string* error);
 bool WritePosModelFile(const std::filesystem::path& file, const std::vector<double>& start,
                        const std::vector<double>& transitions, std::string* error);

@@ -10,12 +10,11 @@
 namespace {
 
 constexpr std::array<std::string_view, kEnglishPhoneCount> kPhoneNames = {
-    "AA0", "AA1", "AA2", "AE0", "AE1", "AE2", "AH0", "AH1", "AH2", "AO0", "AO1", "AO2", "AW0", "AW1",
-    "AW2", "AY0", "AY1", "AY2", "b",   "CH",  "d",   "DH",  "EH0", "EH1", "EH2", "ER0", "ER1", "ER2",
-    "EY0", "EY1", "EY2", "f",   "g",   "h",   "IH0", "IH1", "IH2", "IY0", "IY1", "IY2", "j",   "k",
-    "l",   "m",   "n",   "NG",  "OW0", "OW1", "OW2", "OY0", "OY1", "OY2", "p",   "r",   "s",   "SH",
-    "t",   "TH",  "UH0", "UH1", "UH2", "UW0", "UW1", "UW2", "v",   "w",   "y",   "z",   "ZH",  "AX0",
-    "AX1", "AX2", "lH",  "lT",  "mH",  "mT",  "nH",  "nT",  "rH",  "rT"};
+    "AA0", "AA1", "AA2", "AE0", "AE1", "AE2", "AH0", "AH1", "AH2", "AO0", "AO1", "AO2", "AW0", "AW1", "AW2", "AY0",
+    "AY1", "AY2", "b",   "CH",  "d",   "DH",  "EH0", "EH1", "EH2", "ER0", "ER1", "ER2", "EY0", "EY1", "EY2", "f",
+    "g",   "h",   "IH0", "IH1", "IH2", "IY0", "IY1", "IY2", "j",   "k",   "l",   "m",   "n",   "NG",  "OW0", "OW1",
+    "OW2", "OY0", "OY1", "OY2", "p",   "r",   "s",   "SH",  "t",   "TH",  "UH0", "UH1", "UH2", "UW0", "UW1", "UW2",
+    "v",   "w",   "y",   "z",   "ZH",  "AX0", "AX1", "AX2", "lH",  "lT",  "mH",  "mT",  "nH",  "nT",  "rH",  "rT"};
 
 bool isPhoneByte(BYTE b) { return b >= kEnglishPhoneByte; }
 

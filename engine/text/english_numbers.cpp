@@ -10,13 +10,14 @@ constexpr std::array<const char*, 10> kOnes{"zero", "one", "two",   "three", "fo
                                             "five", "six", "seven", "eight", "nine"};
 constexpr std::array<const char*, 10> kTeens{"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
                                              "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-constexpr std::array<const char*, 10> kTens{"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+constexpr std::array<const char*, 10> kTens{"",      "",      "twenty",  "thirty", "forty",
+                                            "fifty", "sixty", "seventy", "eighty", "ninety"};
 constexpr std::array<const char*, 10> kOrdinalOnes{"zeroth", "first", "second",  "third",  "fourth",
                                                    "fifth",  "sixth", "seventh", "eighth", "ninth"};
-constexpr std::array<const char*, 10> kOrdinalTeens{"tenth",      "eleventh",   "twelfth",     "thirteenth",
-                                                    "fourteenth", "fifteenth",  "sixteenth",   "seventeenth",
+constexpr std::array<const char*, 10> kOrdinalTeens{"tenth",      "eleventh",  "twelfth",   "thirteenth",
+                                                    "fourteenth", "fifteenth", "sixteenth", "seventeenth",
                                                     "eighteenth", "nineteenth"};
-constexpr std::array<const char*, 10> kOrdinalTens{"",         "",          "twentieth", "thirtieth", "fortieth",
+constexpr std::array<const char*, 10> kOrdinalTens{"",         "",         "twentieth",  "thirtieth", "fortieth",
                                                    "fiftieth", "sixtieth", "seventieth", "eightieth", "ninetieth"};
 // For the second to fifth group of three digits from the right.
 constexpr std::array<const char*, 5> kScales{"", "thousand", "million", "billion", "trillion"};
@@ -94,14 +95,22 @@ std::vector<std::string> NumberWords(std::string_view text, bool teensStyle, boo
 
 int RomanValue(char c) {
   switch (std::toupper(static_cast<unsigned char>(c))) {
-    case 'I': return 1;
-    case 'V': return 5;
-    case 'X': return 10;
-    case 'L': return 50;
-    case 'C': return 100;
-    case 'D': return 500;
-    case 'M': return 1000;
-    default: return 0;
+    case 'I':
+      return 1;
+    case 'V':
+      return 5;
+    case 'X':
+      return 10;
+    case 'L':
+      return 50;
+    case 'C':
+      return 100;
+    case 'D':
+      return 500;
+    case 'M':
+      return 1000;
+    default:
+      return 0;
   }
 }
 

@@ -10,14 +10,14 @@
 
 // One phone of a word.
 struct EnglishPhone {
-  std::string name;   // lower case, without the stress digit
-  int stress = -1;    // the stress digit taken off, -1 when there was none
-  int syllable = 0;   // index of its syllable in the word, from 0
+  std::string name;  // lower case, without the stress digit
+  int stress = -1;   // the stress digit taken off, -1 when there was none
+  int syllable = 0;  // index of its syllable in the word, from 0
 };
 
 // One syllable of a word.
 struct EnglishSyllable {
-  std::string text;   // its phones' names joined by single blanks
+  std::string text;  // its phones' names joined by single blanks
   int phoneCount = 0;
   int stress = 0;
   // Name of its last phone with a stress digit; a syllable without one

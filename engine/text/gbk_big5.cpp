@@ -11,8 +11,8 @@
 #include <unicode/unistr.h>
 
 #include "engine/text/big5.h"
-#include "platform/win32/codepage.h"
 #include "platform/base/diagnostics.h"
+#include "platform/win32/codepage.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ void Build(Table& table) {
   std::unique_ptr<icu::Transliterator> toTraditional(
       icu::Transliterator::createInstance("Hans-Hant", UTRANS_FORWARD, status));
   if (U_FAILURE(status) || !toTraditional) {
-    kv::diagnosticf("engine", "no simplified-to-traditional mapping (%s); GBK text stays unread",
-                 u_errorName(status));
+    kv::diagnosticf("engine", "no simplified-to-traditional mapping (%s); GBK text stays unread", u_errorName(status));
     return;
   }
   for (int lead = 0xA0; lead <= 0xFE; ++lead) {

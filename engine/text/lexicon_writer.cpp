@@ -15,8 +15,9 @@ bool fail(std::string* error, std::string why) {
 
 // Byte order, as the reader searches.
 bool wordLess(const EnglishEntry& a, const EnglishEntry& b) {
-  return std::lexicographical_compare(a.word.begin(), a.word.end(), b.word.begin(), b.word.end(),
-                                      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  return std::lexicographical_compare(a.word.begin(), a.word.end(), b.word.begin(), b.word.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
 }
 
 }  // namespace
@@ -46,11 +47,13 @@ bool BuildEnglishDictionary(std::vector<EnglishEntry> entries, std::string& imag
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const EnglishEntry& e = entries[i];
     if (e.word.empty()) return fail(error, "an entry has no word");
-    if (e.word.size() > kMaxEnglishEntryWord) return fail(error, "the word \"" + e.word + "\" is longer than 127 bytes");
+    if (e.word.size() > kMaxEnglishEntryWord)
+      return fail(error, "the word \"" + e.word + "\" is longer than 127 bytes");
     for (char c : e.word) {
       if (static_cast<unsigned char>(c) >= kEnglishPhoneByte)
         return fail(error, "the word \"" + e.word + "\" has a byte of 0x80 or above");
-      if (static_cast<unsigned char>(c) < 0x20) return fail(error, "the word \"" + e.word + "\" has a control character");
+      if (static_cast<unsigned char>(c) < 0x20)
+        return fail(error, "the word \"" + e.word + "\" has a control character");
     }
     if (e.phones.empty()) return fail(error, "the word \"" + e.word + "\" has no phones");
     for (std::uint8_t p : e.phones)

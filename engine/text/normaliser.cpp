@@ -170,8 +170,13 @@ void RunCharacterPass(CTextUnitStore& store) {
     } else if (IsLetterUnit(u) || c == ' ' || c == '\'') {
       w.Copy(u);
     } else if (c == '!' || c == '(' || c == ')' || c == ',' || c == ':' || c == ';' || c == '?') {
-      const std::u16string_view fullWidth = c == '!' ? u"！" : c == '(' ? u"（" : c == ')' ? u"）"
-                                          : c == ',' ? u"，" : c == ':' ? u"：" : c == ';' ? u"；" : u"？";
+      const std::u16string_view fullWidth = c == '!'   ? u"！"
+                                            : c == '(' ? u"（"
+                                            : c == ')' ? u"）"
+                                            : c == ',' ? u"，"
+                                            : c == ':' ? u"："
+                                            : c == ';' ? u"；"
+                                                       : u"？";
       w.Replace(big5::Encode(fullWidth), one);
     } else if (c == '=') {
       w.Replace(big5::Encode(u"等於"), one);

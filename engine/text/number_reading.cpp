@@ -13,7 +13,8 @@ const std::array<std::string, 10>& DigitWords() {
   static const std::array<std::string, 10> words = [] {
     std::array<std::string, 10> w;
     const std::u16string_view digits = u"零一二三四五六七八九";
-    for (int d = 0; d < 10; ++d) w[static_cast<std::size_t>(d)] = big5::Encode(digits.substr(static_cast<std::size_t>(d), 1));
+    for (int d = 0; d < 10; ++d)
+      w[static_cast<std::size_t>(d)] = big5::Encode(digits.substr(static_cast<std::size_t>(d), 1));
     return w;
   }();
   return words;

@@ -54,7 +54,7 @@ int ReadPlainNumber(TokenScope& s) {
   const TokenInfo& t = s.Token();
   const NumberGroup& g1 = t.groups[0];
   const int n = static_cast<int>(t.groups.size());
-  const int after = s.SkipBlanks(t.end);         // the blanks after belong to the token
+  const int after = s.SkipBlanks(t.end);             // the blanks after belong to the token
   const int before = s.SkipBlanksBack(t.first - 1);  // in front of the blanks before it
 
   const bool year = s.IsCode(after, CodeOf(u"年")) && g1.count == 4 &&

@@ -27,7 +27,9 @@ int ReadDashedNumbers(TokenScope& s) {
   } else if (g.size() == 2 && IsMeasureWordAt(s, t.end) && !s.MatchAt(t.end, WordOf(u"敗")) &&
              !s.MatchAt(t.end, WordOf(u"打敗")) && g[0].value < g[1].value) {
     const bool years = s.IsCode(t.end, CodeOf(u"年"));
-    auto read = [&](const NumberGroup& n) { return years ? DigitsToChinese(n.digits) : NumberToChinese(n.digits, false); };
+    auto read = [&](const NumberGroup& n) {
+      return years ? DigitsToChinese(n.digits) : NumberToChinese(n.digits, false);
+    };
     reading = read(g[0]) + B(u"到") + read(g[1]);
   } else if (g.size() == 2 && g[0].count < 4 && g[1].count < 4 && g[0].value < 251 && g[1].value < 251) {
     reading = NumberToChinese(g[0].digits, false) + B(u"比") + NumberToChinese(g[1].digits, false);

@@ -109,8 +109,7 @@ bool SameTags(const MarkContext& m, int before, int after, int n) {
 
 BYTE CommaClass(const MarkContext& m) {
   const int k = m.k(), W = m.W();
-  if (m.nB() <= 2 && m.cB() <= 2 &&
-      (k <= 2 || m.T(k - 2) >= '4' || (m.T(k - 2) >= '1' && m.T(k - 3) >= '4'))) {
+  if (m.nB() <= 2 && m.cB() <= 2 && (k <= 2 || m.T(k - 2) >= '4' || (m.T(k - 2) >= '1' && m.T(k - 3) >= '4'))) {
     return '3';
   }
   if (k >= 1 && k <= W - 3 && m.cA() <= 4 && m.T(k - 1) == m.T(k + 1) && !IsWeakParallelTag(m.Tag(k - 1)) &&
@@ -167,7 +166,8 @@ BYTE EnumerationClass(const MarkContext& m, const CChineseDictionary& dictionary
   }
   if (k >= 2 && k <= W - 5 && m.cB() >= 7 && m.cA() >= 7) {
     bool shortAhead = false;
-    for (int x = k + 2; x <= k + 4; ++x) shortAhead = shortAhead || m.Tag(x) == PosTag::Conjunction || m.Tag(x) == PosTag{2};
+    for (int x = k + 2; x <= k + 4; ++x)
+      shortAhead = shortAhead || m.Tag(x) == PosTag::Conjunction || m.Tag(x) == PosTag{2};
     const bool crossed = m.T(k - 2) == m.T(k + 1) && m.T(k - 1) == m.T(k + 2);
     if (!shortAhead && m.T(k - 1) != m.T(k + 1) && !crossed) return '4';
   }
@@ -213,7 +213,8 @@ void ChoosePauseClass(std::span<TextUnit> units, int j, const CChineseDictionary
       level = m.cB() > 6 ? '5' : '4';
       break;
     case kExclamationMark:
-      if (m.k() >= 1 && m.cB() <= 3 && (m.Tag(m.k() - 1) == PosTag::Interjection || m.Tag(m.k() - 1) == PosTag::Particle)) {
+      if (m.k() >= 1 && m.cB() <= 3 &&
+          (m.Tag(m.k() - 1) == PosTag::Interjection || m.Tag(m.k() - 1) == PosTag::Particle)) {
         level = '4';
       } else {
         level = m.cB() <= 2 ? '3' : '5';
@@ -231,9 +232,9 @@ void ChoosePauseClass(std::span<TextUnit> units, int j, const CChineseDictionary
       break;
     case kOpenParenthesis: {
       const int k = m.k();
-      const bool open = k == 0 || m.T(k - 1) >= '3' ||
-                        (k <= m.W() - 3 && m.Tag(k + 1) == PosTag::Numeral && m.cA() <= 2 &&
-                         m.AfterNextWord() == kCloseParenthesis);
+      const bool open =
+          k == 0 || m.T(k - 1) >= '3' ||
+          (k <= m.W() - 3 && m.Tag(k + 1) == PosTag::Numeral && m.cA() <= 2 && m.AfterNextWord() == kCloseParenthesis);
       level = open ? '1' : '2';
       break;
     }

@@ -19,12 +19,12 @@ enum class PosTag : std::uint8_t {
   DigitString = 15,     // digits read one by one
   TimeWord = 18,        // 年 月 日 and the like
   Numeral = 23,
-  MeasureWord = 24,     // the measure word after a numeral
+  MeasureWord = 24,  // the measure word after a numeral
   Pronoun = 26,
-  Function = 27,        // SAPI's function word
-  Particle = 29,        // sentence particles
-  Verb = 30,            // SAPI's verb
-  Have = 45,            // 有
+  Function = 27,  // SAPI's function word
+  Particle = 29,  // sentence particles
+  Verb = 30,      // SAPI's verb
+  Have = 45,      // 有
 };
 
 constexpr int kPosTagCount = 49;

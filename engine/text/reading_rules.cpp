@@ -119,7 +119,9 @@ constexpr WORD kMeSyllable = 411, kPiSyllable = 195, kShengSyllable = 170;
 constexpr WORD kDanSyllable = 125, kShanSyllable = 117;
 constexpr WORD kDeSyllable = 43, kDeiSyllable = 71, kHaiSyllable = 56, kDiSyllable = 190;
 
-bool InSet(PosTag tag, std::initializer_list<PosTag> set) { return std::find(set.begin(), set.end(), tag) != set.end(); }
+bool InSet(PosTag tag, std::initializer_list<PosTag> set) {
+  return std::find(set.begin(), set.end(), tag) != set.end();
+}
 
 // Tags after which 為 is read with the second tone, and after which 地 is
 // the neutral particle (besides tags 30..44).
@@ -130,8 +132,8 @@ void JoinReduplicatedWords(RulePiece& piece) {
   auto& u = piece.units;
   // 高 / 高興 / 興 is the reduplicated word 高高興興.
   for (int i = piece.first + 1; i <= piece.last - 2;) {
-    const bool shape = u[i - 1].wordLength == 1 && u[i].wordLength == 2 && u[i].positionInWord == 1 &&
-                       u[i + 2].wordLength == 1;
+    const bool shape =
+        u[i - 1].wordLength == 1 && u[i].wordLength == 2 && u[i].positionInWord == 1 && u[i + 2].wordLength == 1;
     const bool doubled = u[i - 1].code == u[i].code && u[i + 2].code == u[i + 1].code &&
                          u[i].code != kPlaceholderCode && u[i + 1].code != kPlaceholderCode;
     if (!shape || !doubled) {

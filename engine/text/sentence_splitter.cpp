@@ -19,18 +19,18 @@ namespace {
 bool IsAsciiDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
-constexpr int kCommaRunLimit = 6;     // units after a comma that make it a place to split
-constexpr int kCommaStoreLimit = 5;   // a comma in a store this full ends the sentence
+constexpr int kCommaRunLimit = 6;    // units after a comma that make it a place to split
+constexpr int kCommaStoreLimit = 5;  // a comma in a store this full ends the sentence
 
 enum Language { kNone = 0, kChinese = 1, kEnglish = 2 };
 
 // What the sentence's cut needs to know about the units added so far (unit
 // indices of this call; 0 or -1 for none, as noted).
 struct CutState {
-  int lastComma = 0;    // 0: none
-  int lastHanzi = -1;   // -1: none
-  int lastBreak = 0;    // 0: none
-  int lastSwitch = 0;   // 0: none (the unit before a change of language)
+  int lastComma = 0;   // 0: none
+  int lastHanzi = -1;  // -1: none
+  int lastBreak = 0;   // 0: none
+  int lastSwitch = 0;  // 0: none (the unit before a change of language)
   int previousLanguage = kNone;
   bool ended = false;
 };

@@ -20,9 +20,7 @@ std::u16string_view ZhuyinSpelling(int syllableIndex);
 int SyllableIndexOfSpelling(std::u16string_view spelling);
 
 // A reading value: tone (1..5, 5 the neutral tone) × 1000 + syllable index.
-constexpr WORD MakeReading(int tone, int syllableIndex) {
-  return static_cast<WORD>(tone * 1000 + syllableIndex);
-}
+constexpr WORD MakeReading(int tone, int syllableIndex) { return static_cast<WORD>(tone * 1000 + syllableIndex); }
 constexpr int ReadingTone(WORD reading) { return reading / 1000; }
 constexpr int ReadingSyllable(WORD reading) { return reading % 1000; }
 

@@ -12,15 +12,13 @@ namespace {
 
 bool writeImage(const std::filesystem::path& file, const std::string& image, std::string* error) {
   if (kv::win32::writeFileAtomically(file, image)) return true;
-  if (error)
-    *error = file.string() + ": " + kv::win32::toUtf8(kv::win32::errorText(GetLastError()));
+  if (error) *error = file.string() + ": " + kv::win32::toUtf8(kv::win32::errorText(GetLastError()));
   return false;
 }
 
 }  // namespace
 
-bool BuildSyllableTable(const std::vector<std::string>& big5Spellings, std::string& image,
-                        std::string* error) {
+bool BuildSyllableTable(const std::vector<std::string>& big5Spellings, std::string& image, std::string* error) {
   if (big5Spellings.empty() || big5Spellings.size() > 0xFFFF) {
     if (error) *error = "a syllable table holds 1 to 65535 records";
     return false;
@@ -40,8 +38,8 @@ bool BuildSyllableTable(const std::vector<std::string>& big5Spellings, std::stri
   return true;
 }
 
-bool WriteSyllableFile(const std::filesystem::path& file,
-                       const std::vector<std::string>& big5Spellings, std::string* error) {
+bool WriteSyllableFile(const std::filesystem::path& file, const std::vector<std::string>& big5Spellings,
+                       std::string* error) {
   std::string image;
   return BuildSyllableTable(big5Spellings, image, error) && writeImage(file, image, error);
 }
@@ -59,8 +57,8 @@ bool WriteEngineSyllableFile(const std::filesystem::path& file, std::string* err
   return WriteSyllableFile(file, spellings, error);
 }
 
-bool BuildPosModel(const std::vector<double>& start, const std::vector<double>& transitions,
-                   std::string& image, std::string* error) {
+bool BuildPosModel(const std::vector<double>& start, const std::vector<double>& transitions, std::string& image,
+                   std::string* error) {
   if (start.size() != static_cast<std::size_t>(kPosTagCount) ||
       transitions.size() != static_cast<std::size_t>(kPosTagCount * kPosTagCount)) {
     if (error) *error = "a part-of-speech model has 49 start and 49 x 49 transition scores";

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int kTaggedStoreLimit = 48;     // more units than this end the sentence
+constexpr int kTaggedStoreLimit = 48;  // more units than this end the sentence
 constexpr int kPronouncedStoreLimit = 29;
-constexpr int kMaxWordUnits = 255;        // word length and position are bytes
+constexpr int kMaxWordUnits = 255;  // word length and position are bytes
 constexpr int kBookmarkNameChars = kBookmarkNameSize - 1;
 
 // One character in the ANSI code page; nothing for what it cannot hold
@@ -150,8 +150,8 @@ bool CTextUnitStore::AddBookmark(const char16_t* name, std::int32_t nameLength, 
   return true;
 }
 
-bool CTextUnitStore::AddSilence(std::uint32_t milliseconds, std::int32_t textPosition,
-                                const UnitAttributes& attributes, bool* sentenceEnd) {
+bool CTextUnitStore::AddSilence(std::uint32_t milliseconds, std::int32_t textPosition, const UnitAttributes& attributes,
+                                bool* sentenceEnd) {
   if (!sentenceEnd) return false;
   MarkupRecord record{};
   record.kind = UnitType::Silence;
@@ -199,8 +199,8 @@ bool CTextUnitStore::AddPronouncedUnits(std::span<const std::int32_t> syllables,
 }
 
 bool CTextUnitStore::AddPronouncedWord(std::u16string_view written, std::u16string_view pronunciation,
-                                       std::int32_t textPosition, const UnitAttributes& attributes,
-                                       bool* sentenceEnd, int contextCode) {
+                                       std::int32_t textPosition, const UnitAttributes& attributes, bool* sentenceEnd,
+                                       int contextCode) {
   if (!sentenceEnd) return false;
   TextUnit unit = MakeTextUnit(attributes, textPosition);
   unit.textLength = static_cast<std::int32_t>(written.size());

@@ -45,29 +45,29 @@ constexpr std::uint8_t kNonChineseTone = 6;
 constexpr std::uint16_t kPlaceholderCode = 0xF9D5;
 constexpr std::uint16_t kPauseCode = 0x20;
 
-constexpr int kWordTextSize = 50;      // written word, word for speech (with terminator)
+constexpr int kWordTextSize = 50;       // written word, word for speech (with terminator)
 constexpr int kBookmarkNameSize = 128;  // UTF-16 units with terminator
 
 struct TextUnit {
   UnitType type;
-  std::int32_t textPosition;  // in the request's text: fragment offset + index
-  std::int32_t textLength;    // characters of the request's text it stands for
-  std::int32_t doubleByte;    // 1: Big5 character, 0: single byte
-  std::uint16_t code;         // Big5 (lead byte high) or the single byte
-  std::uint8_t tone;          // 1..5 for a syllable
-  std::uint8_t spokenTone;    // after the tone rules
-  std::uint16_t syllableIndex;  // record in the syllable table, 0 for none
-  std::uint8_t breakLevel;    // class byte: the word's tag (TagOfNumber) or a pause class "1".."5"
-  std::uint8_t wordLength;    // units of the word that starts here
-  std::uint8_t positionInWord;  // 1-based
-  float pauseLength;          // ms of pause drawn for a punctuation unit
-  float silenceLength;        // ms, for a silence unit (or a blank carrying one)
+  std::int32_t textPosition;        // in the request's text: fragment offset + index
+  std::int32_t textLength;          // characters of the request's text it stands for
+  std::int32_t doubleByte;          // 1: Big5 character, 0: single byte
+  std::uint16_t code;               // Big5 (lead byte high) or the single byte
+  std::uint8_t tone;                // 1..5 for a syllable
+  std::uint8_t spokenTone;          // after the tone rules
+  std::uint16_t syllableIndex;      // record in the syllable table, 0 for none
+  std::uint8_t breakLevel;          // class byte: the word's tag (TagOfNumber) or a pause class "1".."5"
+  std::uint8_t wordLength;          // units of the word that starts here
+  std::uint8_t positionInWord;      // 1-based
+  float pauseLength;                // ms of pause drawn for a punctuation unit
+  float silenceLength;              // ms, for a silence unit (or a blank carrying one)
   char writtenWord[kWordTextSize];  // English word as written (ANSI), on its first letter
   char spokenWord[kWordTextSize];   // the word in the form the English synthesizer takes
-  std::int32_t wordGroup;     // nonzero on a spelled letter synthesised as one group
+  std::int32_t wordGroup;           // nonzero on a spelled letter synthesised as one group
   UnitAttributes attributes;
   char16_t bookmarkName[kBookmarkNameSize];
-  std::int32_t firstMarkup;   // first MarkupRecord kept after this unit, -1 for none
+  std::int32_t firstMarkup;    // first MarkupRecord kept after this unit, -1 for none
   std::int32_t numberReading;  // 1 on units produced by reading a number
 };
 

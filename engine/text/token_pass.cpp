@@ -9,7 +9,9 @@ namespace {
 
 struct Units {
   const std::vector<TextUnit>& u;
-  const TextUnit* At(int p) const { return (p >= 0 && p < static_cast<int>(u.size())) ? &u[static_cast<std::size_t>(p)] : nullptr; }
+  const TextUnit* At(int p) const {
+    return (p >= 0 && p < static_cast<int>(u.size())) ? &u[static_cast<std::size_t>(p)] : nullptr;
+  }
   bool IsByte(int p, char c) const { return At(p) && IsByteUnit(*At(p), c); }
   bool IsDigit(int p) const { return At(p) && IsDigitUnit(*At(p)); }
   bool IsSeparator(int p) const { return IsByte(p, '-') || IsByte(p, '.') || IsByte(p, '/') || IsByte(p, ':'); }
@@ -148,13 +150,26 @@ void RunTokenPass(CTextUnitStore& store) {
     s.BeginToken(token);
     int end = -1;
     switch (token.tokenClass) {
-      case kTokenPlainNumber: end = ReadPlainNumber(s); break;
-      case kTokenDateOrFraction: end = ReadDateOrFraction(s); break;
-      case kTokenTimeOrRatio: end = ReadTimeOrRatio(s); break;
-      case kTokenDashed: end = ReadDashedNumbers(s); break;
-      case kTokenAreaCode: end = ReadAreaCode(s); break;
-      case kTokenEmailTail: end = ReadEmailTail(s); break;
-      default: break;
+      case kTokenPlainNumber:
+        end = ReadPlainNumber(s);
+        break;
+      case kTokenDateOrFraction:
+        end = ReadDateOrFraction(s);
+        break;
+      case kTokenTimeOrRatio:
+        end = ReadTimeOrRatio(s);
+        break;
+      case kTokenDashed:
+        end = ReadDashedNumbers(s);
+        break;
+      case kTokenAreaCode:
+        end = ReadAreaCode(s);
+        break;
+      case kTokenEmailTail:
+        end = ReadEmailTail(s);
+        break;
+      default:
+        break;
     }
     if (end <= k) {
       for (int p = k; p < token.end && p < s.Count(); ++p) s.Copy(p);

@@ -16,11 +16,11 @@ constexpr std::size_t kGroupDigitsMax = 250;
 
 // One group of digits of a number token.
 struct NumberGroup {
-  int count = 0;        // digits
-  int value = 0;        // decimal value when count < 10, else 2147483647
-  int apostrophe = 0;   // '98 (read as 1998)
-  std::string digits;   // thousands commas removed
-  char separator = 0;   // '-', '.', '/' or ':' that ended it; ',' for a bad comma
+  int count = 0;       // digits
+  int value = 0;       // decimal value when count < 10, else 2147483647
+  int apostrophe = 0;  // '98 (read as 1998)
+  std::string digits;  // thousands commas removed
+  char separator = 0;  // '-', '.', '/' or ':' that ended it; ',' for a bad comma
 };
 
 enum TokenClass {

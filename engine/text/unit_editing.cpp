@@ -116,8 +116,8 @@ int InsertTextUnits(std::string_view text, CTextUnitStore& store, int position, 
 
 int UnitListWriter::Replace(std::string_view text, std::span<const TextUnit> replaced, bool numberReading) {
   if (replaced.empty()) return 0;
-  const int produced = Write(text, replaced.front().attributes, SpanOf(replaced.front(), replaced.back()),
-                             numberReading);
+  const int produced =
+      Write(text, replaced.front().attributes, SpanOf(replaced.front(), replaced.back()), numberReading);
   KeepChains(replaced);
   return produced;
 }

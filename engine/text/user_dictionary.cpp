@@ -136,9 +136,8 @@ std::vector<UserEntry> ParseUserDictionary(std::string_view fileBytes) {
   std::vector<std::u16string_view> lines = EntryLines(text);
   // Shorter words first (a line without a tab sorts last and is dropped);
   // words of one length keep the file's order.
-  std::stable_sort(lines.begin(), lines.end(), [](std::u16string_view a, std::u16string_view b) {
-    return a.find(u'\t') < b.find(u'\t');
-  });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](std::u16string_view a, std::u16string_view b) { return a.find(u'\t') < b.find(u'\t'); });
   std::vector<UserEntry> entries;
   for (std::u16string_view line : lines) {
     UserEntry entry;

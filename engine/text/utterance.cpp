@@ -28,9 +28,8 @@ CUtterance::CUtterance(CVoiceInstance* voice, bool eightBit) : voice_(voice) {
 
 CUtterance::~CUtterance() = default;
 
-bool CUtterance::AddText(const char16_t* text, std::int32_t* position, std::int32_t length,
-                         std::int32_t fragmentOffset, const UnitAttributes& attributes, bool* sentenceEnd,
-                         bool* advance) {
+bool CUtterance::AddText(const char16_t* text, std::int32_t* position, std::int32_t length, std::int32_t fragmentOffset,
+                         const UnitAttributes& attributes, bool* sentenceEnd, bool* advance) {
   return store_ && store_->AddText(text, position, length, fragmentOffset, attributes, sentenceEnd, advance);
 }
 
@@ -43,8 +42,7 @@ bool CUtterance::AddTaggedText(const char16_t* text, std::int32_t* position, std
 bool CUtterance::AddContextText(const char16_t* text, std::int32_t* position, std::int32_t length,
                                 std::int32_t fragmentOffset, const UnitAttributes& attributes, int contextCode,
                                 bool* sentenceEnd) {
-  return store_ &&
-         store_->AddContextText(text, position, length, fragmentOffset, attributes, contextCode, sentenceEnd);
+  return store_ && store_->AddContextText(text, position, length, fragmentOffset, attributes, contextCode, sentenceEnd);
 }
 
 bool CUtterance::AddBookmark(const char16_t* name, std::int32_t nameLength, std::int32_t textPosition,
@@ -61,15 +59,15 @@ bool CUtterance::AddPronouncedUnits(std::span<const std::int32_t> syllables, std
                                     std::int32_t textPosition, std::int32_t textLength,
                                     const UnitAttributes& attributes, PosTag tag, bool* sentenceEnd) {
   const int syllableCount = CSyllableTable::Instance().IsLoaded() ? CSyllableTable::Instance().Count() : 0;
-  return store_ && store_->AddPronouncedUnits(syllables, tones, textPosition, textLength, attributes, tag,
-                                              sentenceEnd, syllableCount);
+  return store_ && store_->AddPronouncedUnits(syllables, tones, textPosition, textLength, attributes, tag, sentenceEnd,
+                                              syllableCount);
 }
 
 bool CUtterance::AddPronouncedWord(std::u16string_view written, std::u16string_view pronunciation,
                                    std::int32_t textPosition, const UnitAttributes& attributes, bool* sentenceEnd,
                                    int contextCode) {
-  return store_ && store_->AddPronouncedWord(written, pronunciation, textPosition, attributes, sentenceEnd,
-                                             contextCode);
+  return store_ &&
+         store_->AddPronouncedWord(written, pronunciation, textPosition, attributes, sentenceEnd, contextCode);
 }
 
 void CUtterance::SetRate(std::int32_t value) {

@@ -31,8 +31,8 @@ class CTextUnitCursor {
 
   // Values for an empty cursor in brackets.
   ::UnitType UnitType() const { return unit_ ? unit_->type : ::UnitType::None; }  // (None)
-  std::int32_t TextPosition() const { return unit_ ? unit_->textPosition : 0; }  // (0)
-  std::int32_t TextLength() const { return unit_ ? unit_->textLength : 0; }      // (0)
+  std::int32_t TextPosition() const { return unit_ ? unit_->textPosition : 0; }   // (0)
+  std::int32_t TextLength() const { return unit_ ? unit_->textLength : 0; }       // (0)
   UnitKind Kind() const { return unit_ ? KindOfUnit(*unit_) : UnitKind::None; }
   int SyllableIndex() const { return unit_ ? unit_->syllableIndex : -1; }  // (-1)
   int Tone() const { return unit_ ? unit_->tone : -1; }                    // (-1)

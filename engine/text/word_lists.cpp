@@ -84,9 +84,9 @@ const WordList& DayHalfAbbreviations() {
 }
 
 const WordList& TimeContextWords() {
-  static const WordList list =
-      Split(u"上午 下午 凌晨 早上 早晨 半夜 清晨 明早 明午 明晚 昨晚 明天 昨天 後天 前天 今天 晚上 傍晚 中午 "
-            u"時間 時刻 今早 今晚 昨日 今日 明日 清早 大早 深夜");
+  static const WordList list = Split(
+      u"上午 下午 凌晨 早上 早晨 半夜 清晨 明早 明午 明晚 昨晚 明天 昨天 後天 前天 今天 晚上 傍晚 中午 "
+      u"時間 時刻 今早 今晚 昨日 今日 明日 清早 大早 深夜");
   return list;
 }
 

@@ -1,14 +1,14 @@
 #include "platform/base/atomic_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -109,7 +109,8 @@ bool AtomicFile::open(const fs::path& target, FileAccess access) {
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return fail(errno);
   if (exists && !S_ISREG(st.st_mode)) {
-    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, kindOf(st.st_mode));
+    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
+      return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, kindOf(st.st_mode));
     // A device or pipe is written where it is; replacing it would put a
     // regular file in its place (run as root, /dev/null itself).
     int fd;

@@ -84,8 +84,7 @@ class AtomicFile {
 // Writes `bytes` as the whole new content of `target`. False with the errno
 // in `*error` and a sentence in `*message` when given.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         FileAccess access = FileAccess::Default, int* error = nullptr,
-                         std::string* message = nullptr);
+                         FileAccess access = FileAccess::Default, int* error = nullptr, std::string* message = nullptr);
 
 // Follows symbolic links (at most 40) from `path` to the name that is not a
 // link, existing or not. False (ELOOP in errno) on a loop.

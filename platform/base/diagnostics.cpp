@@ -1,10 +1,10 @@
 #include "platform/base/diagnostics.h"
 
+#include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 #include "platform/base/unique_fd.h"
 

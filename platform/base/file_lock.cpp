@@ -13,8 +13,7 @@ FileLock::FileLock(int fd, LockKind kind, LockWait wait) {
     error_ = EBADF;
     return;
   }
-  const int op =
-      (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | (wait == LockWait::Try ? LOCK_NB : 0);
+  const int op = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | (wait == LockWait::Try ? LOCK_NB : 0);
   while (::flock(fd, op) != 0) {
     if (errno == EINTR) continue;
     error_ = errno;

@@ -1,7 +1,7 @@
 #include "platform/base/unique_fd.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace kv {
 

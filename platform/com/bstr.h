@@ -38,7 +38,9 @@ class Bstr {
   Bstr() = default;
   explicit Bstr(std::u16string_view text) : b_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
   explicit Bstr(const char16_t* text) : Bstr(std::u16string_view(text ? text : u"")) {}
-  Bstr(const Bstr& other) : b_(other.b_ ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(other.b_), SysStringByteLen(other.b_)) : nullptr) {}
+  Bstr(const Bstr& other)
+      : b_(other.b_ ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(other.b_), SysStringByteLen(other.b_)) : nullptr) {
+  }
   Bstr(Bstr&& other) noexcept : b_(std::exchange(other.b_, nullptr)) {}
   ~Bstr() { SysFreeString(b_); }
   Bstr& operator=(Bstr other) noexcept {

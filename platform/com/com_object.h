@@ -69,7 +69,7 @@ class KV_COM_HIDDEN ComObject : public Bases... {
     } else {
       (void)(tryBase<Bases>(iid, found) || ...);
       if (!found) {
-        if constexpr (requires(Derived& d, REFIID i, void** o) { d.queryOtherInterface(i, o); })
+        if constexpr (requires(Derived & d, REFIID i, void** o) { d.queryOtherInterface(i, o); })
           return derived().queryOtherInterface(iid, object);
         return E_NOINTERFACE;
       }

@@ -44,8 +44,7 @@ HRESULT lastErrorResult() {
 }
 
 // Loads (or finds) the server library of `path` and asks it for the class.
-HRESULT classObjectFromServer(const std::u16string& path, REFCLSID clsid, REFIID iid,
-                              void** object) {
+HRESULT classObjectFromServer(const std::u16string& path, REFCLSID clsid, REFIID iid, void** object) {
   ServerCache& c = cache();
   std::lock_guard guard(c.lock);
   HMODULE module = LoadLibraryW(path.c_str());
@@ -63,8 +62,7 @@ HRESULT classObjectFromServer(const std::u16string& path, REFCLSID clsid, REFIID
       break;
     }
   }
-  auto getClassObject =
-      reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(module, "DllGetClassObject"));
+  auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(module, "DllGetClassObject"));
   if (!getClassObject) {
     kv::diagnosticf("com", "%s has no DllGetClassObject", kv::win32::toUtf8(path).c_str());
     FreeLibrary(module);
@@ -73,8 +71,7 @@ HRESULT classObjectFromServer(const std::u16string& path, REFCLSID clsid, REFIID
   if (known) {
     FreeLibrary(module);
   } else {
-    auto canUnload =
-        reinterpret_cast<DllCanUnloadNowFunction>(GetProcAddress(module, "DllCanUnloadNow"));
+    auto canUnload = reinterpret_cast<DllCanUnloadNowFunction>(GetProcAddress(module, "DllCanUnloadNow"));
     c.servers.push_back({module, canUnload});
   }
   // Asked under the lock, so that CoFreeUnusedLibraries cannot unload the
@@ -94,14 +91,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID iid, LPVO
   bool builtIn = false;
   HRESULT hr = builtInClassObject(clsid, iid, object, builtIn);
   if (builtIn) return hr;
-  auto path =
-      kv::com::classes::readDefault(kv::com::classes::clsidKey(clsid) + u"\\InprocServer32");
+  auto path = kv::com::classes::readDefault(kv::com::classes::clsidKey(clsid) + u"\\InprocServer32");
   if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
   return classObjectFromServer(*path, clsid, iid, object);
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
-                         LPVOID* object) {
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   kv::com::ComPtr<IClassFactory> factory;
@@ -120,8 +115,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
     return text ? kv::com::parseGuid(*text) : std::nullopt;
   };
   std::optional<GUID> found;
-  if (auto current = kv::com::classes::readDefault(name + u"\\CurVer");
-      current && !current->empty())
+  if (auto current = kv::com::classes::readDefault(name + u"\\CurVer"); current && !current->empty())
     found = clsidOf(*current);
   if (!found) found = clsidOf(name);
   if (!found) return CO_E_CLASSSTRING;

@@ -27,9 +27,15 @@ const DispMember* findMember(std::span<const DispMember> members, DISPID id, WOR
       case MemberKind::Method:
         if (flags & DISPATCH_METHOD) return &m;
         break;
-      case MemberKind::Get: get = &m; break;
-      case MemberKind::Put: put = &m; break;
-      case MemberKind::PutRef: putRef = &m; break;
+      case MemberKind::Get:
+        get = &m;
+        break;
+      case MemberKind::Put:
+        put = &m;
+        break;
+      case MemberKind::PutRef:
+        putRef = &m;
+        break;
     }
   }
   if ((flags & DISPATCH_PROPERTYGET) && get) return get;

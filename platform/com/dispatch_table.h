@@ -74,16 +74,46 @@ template <class T>
 struct ValueType {
   static constexpr VARTYPE vt = VT_EMPTY;  // not an Automation type
 };
-template <> struct ValueType<SHORT> { static constexpr VARTYPE vt = VT_I2; };
-template <> struct ValueType<LONG> { static constexpr VARTYPE vt = VT_I4; };
-template <> struct ValueType<ULONG> { static constexpr VARTYPE vt = VT_UI4; };
-template <> struct ValueType<BYTE> { static constexpr VARTYPE vt = VT_UI1; };
-template <> struct ValueType<FLOAT> { static constexpr VARTYPE vt = VT_R4; };
-template <> struct ValueType<DOUBLE> { static constexpr VARTYPE vt = VT_R8; };
-template <> struct ValueType<BSTR> { static constexpr VARTYPE vt = VT_BSTR; };
-template <> struct ValueType<IDispatch*> { static constexpr VARTYPE vt = VT_DISPATCH; };
-template <> struct ValueType<IUnknown*> { static constexpr VARTYPE vt = VT_UNKNOWN; };
-template <> struct ValueType<VARIANT> { static constexpr VARTYPE vt = VT_VARIANT; };
+template <>
+struct ValueType<SHORT> {
+  static constexpr VARTYPE vt = VT_I2;
+};
+template <>
+struct ValueType<LONG> {
+  static constexpr VARTYPE vt = VT_I4;
+};
+template <>
+struct ValueType<ULONG> {
+  static constexpr VARTYPE vt = VT_UI4;
+};
+template <>
+struct ValueType<BYTE> {
+  static constexpr VARTYPE vt = VT_UI1;
+};
+template <>
+struct ValueType<FLOAT> {
+  static constexpr VARTYPE vt = VT_R4;
+};
+template <>
+struct ValueType<DOUBLE> {
+  static constexpr VARTYPE vt = VT_R8;
+};
+template <>
+struct ValueType<BSTR> {
+  static constexpr VARTYPE vt = VT_BSTR;
+};
+template <>
+struct ValueType<IDispatch*> {
+  static constexpr VARTYPE vt = VT_DISPATCH;
+};
+template <>
+struct ValueType<IUnknown*> {
+  static constexpr VARTYPE vt = VT_UNKNOWN;
+};
+template <>
+struct ValueType<VARIANT> {
+  static constexpr VARTYPE vt = VT_VARIANT;
+};
 
 // The Automation type of a parameter: a value, or VT_BYREF for a pointer.
 template <class A>
@@ -102,43 +132,68 @@ constexpr VARTYPE paramType() {
 // Automation types that share one C++ storage type may stand for each other.
 constexpr VARTYPE storageClass(VARTYPE vt) {
   switch (vt & VT_TYPEMASK) {
-    case VT_BOOL: return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I2);
+    case VT_BOOL:
+      return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I2);
     case VT_INT:
-    case VT_ERROR: return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I4);
-    case VT_UINT: return static_cast<VARTYPE>((vt & VT_BYREF) | VT_UI4);
-    default: return vt;
+    case VT_ERROR:
+      return static_cast<VARTYPE>((vt & VT_BYREF) | VT_I4);
+    case VT_UINT:
+      return static_cast<VARTYPE>((vt & VT_BYREF) | VT_UI4);
+    default:
+      return vt;
   }
 }
 
 template <class A>
 A argument(VARIANT& v) {
   using T = std::remove_cv_t<A>;
-  if constexpr (std::is_same_v<T, VARIANT>) return v;
-  else if constexpr (std::is_pointer_v<T> && ValueType<std::remove_pointer_t<T>>::vt != VT_EMPTY) return static_cast<T>(v.byref);
-  else if constexpr (std::is_same_v<T, SHORT>) return v.vt == VT_BOOL ? v.boolVal : v.iVal;
-  else if constexpr (std::is_same_v<T, LONG>) return v.vt == VT_INT ? v.intVal : v.vt == VT_ERROR ? v.scode : v.lVal;
-  else if constexpr (std::is_same_v<T, ULONG>) return v.vt == VT_UINT ? v.uintVal : v.ulVal;
-  else if constexpr (std::is_same_v<T, BYTE>) return v.bVal;
-  else if constexpr (std::is_same_v<T, FLOAT>) return v.fltVal;
-  else if constexpr (std::is_same_v<T, DOUBLE>) return v.dblVal;
-  else if constexpr (std::is_same_v<T, BSTR>) return v.bstrVal;
-  else if constexpr (std::is_same_v<T, IDispatch*>) return v.pdispVal;
-  else return v.punkVal;
+  if constexpr (std::is_same_v<T, VARIANT>)
+    return v;
+  else if constexpr (std::is_pointer_v<T> && ValueType<std::remove_pointer_t<T>>::vt != VT_EMPTY)
+    return static_cast<T>(v.byref);
+  else if constexpr (std::is_same_v<T, SHORT>)
+    return v.vt == VT_BOOL ? v.boolVal : v.iVal;
+  else if constexpr (std::is_same_v<T, LONG>)
+    return v.vt == VT_INT ? v.intVal : v.vt == VT_ERROR ? v.scode : v.lVal;
+  else if constexpr (std::is_same_v<T, ULONG>)
+    return v.vt == VT_UINT ? v.uintVal : v.ulVal;
+  else if constexpr (std::is_same_v<T, BYTE>)
+    return v.bVal;
+  else if constexpr (std::is_same_v<T, FLOAT>)
+    return v.fltVal;
+  else if constexpr (std::is_same_v<T, DOUBLE>)
+    return v.dblVal;
+  else if constexpr (std::is_same_v<T, BSTR>)
+    return v.bstrVal;
+  else if constexpr (std::is_same_v<T, IDispatch*>)
+    return v.pdispVal;
+  else
+    return v.punkVal;
 }
 
 // Where a retval of type T* is written inside the result variant.
 template <class T>
 T* retvalSlot(VARIANT& r) {
-  if constexpr (std::is_same_v<T, VARIANT>) return &r;
-  else if constexpr (std::is_same_v<T, SHORT>) return &r.iVal;
-  else if constexpr (std::is_same_v<T, LONG>) return &r.lVal;
-  else if constexpr (std::is_same_v<T, ULONG>) return &r.ulVal;
-  else if constexpr (std::is_same_v<T, BYTE>) return &r.bVal;
-  else if constexpr (std::is_same_v<T, FLOAT>) return &r.fltVal;
-  else if constexpr (std::is_same_v<T, DOUBLE>) return &r.dblVal;
-  else if constexpr (std::is_same_v<T, BSTR>) return &r.bstrVal;
-  else if constexpr (std::is_same_v<T, IDispatch*>) return &r.pdispVal;
-  else return &r.punkVal;
+  if constexpr (std::is_same_v<T, VARIANT>)
+    return &r;
+  else if constexpr (std::is_same_v<T, SHORT>)
+    return &r.iVal;
+  else if constexpr (std::is_same_v<T, LONG>)
+    return &r.lVal;
+  else if constexpr (std::is_same_v<T, ULONG>)
+    return &r.ulVal;
+  else if constexpr (std::is_same_v<T, BYTE>)
+    return &r.bVal;
+  else if constexpr (std::is_same_v<T, FLOAT>)
+    return &r.fltVal;
+  else if constexpr (std::is_same_v<T, DOUBLE>)
+    return &r.dblVal;
+  else if constexpr (std::is_same_v<T, BSTR>)
+    return &r.bstrVal;
+  else if constexpr (std::is_same_v<T, IDispatch*>)
+    return &r.pdispVal;
+  else
+    return &r.punkVal;
 }
 
 template <class Object, bool Retval, auto Fn, class... A>
@@ -150,7 +205,7 @@ struct Caller {
   static HRESULT callWith(Object* self, VARIANT* args, [[maybe_unused]] VARIANT* result, std::index_sequence<I...>) {
     constexpr std::size_t last = sizeof...(A) - 1;
     using Args = std::tuple<A...>;
-    return (self->*Fn)(pick<std::tuple_element_t<I, Args>, I == last && Retval>(args[I], result)...);
+    return (self->*Fn)(pick < std::tuple_element_t<I, Args>, I == last && Retval > (args[I], result)...);
   }
   template <class P, bool IsRetval>
   static P pick(VARIANT& arg, VARIANT* result) {
@@ -249,8 +304,8 @@ class KV_COM_HIDDEN DispatchImpl : public Interface {
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO* excepInfo, UINT* argErr) override {
-    return dispatchInvoke(Derived::dispatchMembers(), static_cast<void*>(static_cast<Derived*>(this)), id, riid,
-                          flags, params, result, excepInfo, argErr);
+    return dispatchInvoke(Derived::dispatchMembers(), static_cast<void*>(static_cast<Derived*>(this)), id, riid, flags,
+                          params, result, excepInfo, argErr);
   }
 };
 

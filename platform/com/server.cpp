@@ -13,8 +13,7 @@ namespace kv::com {
 namespace {
 
 void complain(std::u16string_view key) {
-  kv::diagnosticf("com", "registration: cannot write HKEY_CLASSES_ROOT\\%s",
-                  kv::win32::toUtf8(key).c_str());
+  kv::diagnosticf("com", "registration: cannot write HKEY_CLASSES_ROOT\\%s", kv::win32::toUtf8(key).c_str());
 }
 
 bool writeDefault(std::u16string_view path, std::u16string_view value) {
@@ -29,9 +28,7 @@ bool writeNamed(std::u16string_view path, std::u16string_view name, std::u16stri
   return false;
 }
 
-std::u16string_view text(const char16_t* s) {
-  return s ? std::u16string_view(s) : std::u16string_view();
-}
+std::u16string_view text(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
 bool registerClass(const ClassEntry& c, std::u16string_view modulePath) {
   const std::u16string clsidText = guidToString(*c.clsid);
@@ -40,13 +37,11 @@ bool registerClass(const ClassEntry& c, std::u16string_view modulePath) {
   bool ok = writeDefault(key, description);
   if (c.progId) ok = ok && writeDefault(key + u"\\ProgID", c.progId);
   if (c.versionIndependentProgId || c.versionIndependentValue)
-    ok = ok && writeDefault(key + u"\\VersionIndependentProgID", c.versionIndependentValue
-                                                                     ? c.versionIndependentValue
-                                                                     : c.versionIndependentProgId);
+    ok = ok && writeDefault(key + u"\\VersionIndependentProgID",
+                            c.versionIndependentValue ? c.versionIndependentValue : c.versionIndependentProgId);
   ok = ok && classes::createKey(key + u"\\Programmable");
   ok = ok && writeDefault(key + u"\\InprocServer32", modulePath);
-  if (c.threadingModel)
-    ok = ok && writeNamed(key + u"\\InprocServer32", u"ThreadingModel", c.threadingModel);
+  if (c.threadingModel) ok = ok && writeNamed(key + u"\\InprocServer32", u"ThreadingModel", c.threadingModel);
   if (c.typeLib) ok = ok && writeDefault(key + u"\\TypeLib", guidToString(*c.typeLib));
   if (c.progId) {
     const std::u16string progKey(c.progId);
@@ -104,8 +99,7 @@ HRESULT unregisterClasses(std::span<const ClassEntry> classes, std::u16string_vi
       if (FAILED(hr)) result = hr;
     }
     if (!unregisterClass(c)) {
-      kv::diagnosticf("com", "unregistration: cannot remove the keys of %s",
-                      guidToUtf8(*c.clsid).c_str());
+      kv::diagnosticf("com", "unregistration: cannot remove the keys of %s", guidToUtf8(*c.clsid).c_str());
       result = SELFREG_E_CLASS;
     }
   }

@@ -78,16 +78,16 @@ using DllRegisterServerFunction = HRESULT (*)();
 
 #define KV_COM_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define KV_COM_SERVER(classTable)                                                                  \
-  KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {             \
-    return ::kv::com::serverGetClassObject(classTable, clsid, iid, object);                        \
-  }                                                                                                \
-  KV_COM_EXPORT HRESULT DllCanUnloadNow() { return ::kv::com::thisModule.canUnload() ? S_OK : S_FALSE; } \
-  KV_COM_EXPORT HRESULT DllRegisterServer() {                                                      \
-    return ::kv::com::registerClasses(classTable,                                                  \
-                                      ::kv::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer))); \
-  }                                                                                                \
-  KV_COM_EXPORT HRESULT DllUnregisterServer() {                                                    \
-    return ::kv::com::unregisterClasses(                                                           \
-        classTable, ::kv::com::modulePathOf(reinterpret_cast<const void*>(&DllUnregisterServer))); \
+#define KV_COM_SERVER(classTable)                                                                                      \
+  KV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {                                 \
+    return ::kv::com::serverGetClassObject(classTable, clsid, iid, object);                                            \
+  }                                                                                                                    \
+  KV_COM_EXPORT HRESULT DllCanUnloadNow() { return ::kv::com::thisModule.canUnload() ? S_OK : S_FALSE; }               \
+  KV_COM_EXPORT HRESULT DllRegisterServer() {                                                                          \
+    return ::kv::com::registerClasses(classTable,                                                                      \
+                                      ::kv::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));     \
+  }                                                                                                                    \
+  KV_COM_EXPORT HRESULT DllUnregisterServer() {                                                                        \
+    return ::kv::com::unregisterClasses(classTable,                                                                    \
+                                        ::kv::com::modulePathOf(reinterpret_cast<const void*>(&DllUnregisterServer))); \
   }

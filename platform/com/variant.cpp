@@ -109,19 +109,45 @@ HRESULT dereference(const VARIANT& src, VARIANT& out) {
   const VARTYPE base = src.vt & VT_TYPEMASK;
   out.vt = base;
   switch (base) {
-    case VT_I2: out.iVal = *src.piVal; break;
-    case VT_I4: out.lVal = *src.plVal; break;
-    case VT_R4: out.fltVal = *src.pfltVal; break;
-    case VT_R8: out.dblVal = *src.pdblVal; break;
-    case VT_BSTR: out.bstrVal = *src.pbstrVal; break;
-    case VT_DISPATCH: out.pdispVal = *src.ppdispVal; break;
-    case VT_ERROR: out.scode = *src.pscode; break;
-    case VT_BOOL: out.boolVal = *src.pboolVal; break;
-    case VT_UNKNOWN: out.punkVal = *src.ppunkVal; break;
-    case VT_UI1: out.bVal = *src.pbVal; break;
-    case VT_UI4: out.ulVal = *src.pulVal; break;
-    case VT_INT: out.intVal = *src.pintVal; break;
-    case VT_UINT: out.uintVal = *src.puintVal; break;
+    case VT_I2:
+      out.iVal = *src.piVal;
+      break;
+    case VT_I4:
+      out.lVal = *src.plVal;
+      break;
+    case VT_R4:
+      out.fltVal = *src.pfltVal;
+      break;
+    case VT_R8:
+      out.dblVal = *src.pdblVal;
+      break;
+    case VT_BSTR:
+      out.bstrVal = *src.pbstrVal;
+      break;
+    case VT_DISPATCH:
+      out.pdispVal = *src.ppdispVal;
+      break;
+    case VT_ERROR:
+      out.scode = *src.pscode;
+      break;
+    case VT_BOOL:
+      out.boolVal = *src.pboolVal;
+      break;
+    case VT_UNKNOWN:
+      out.punkVal = *src.ppunkVal;
+      break;
+    case VT_UI1:
+      out.bVal = *src.pbVal;
+      break;
+    case VT_UI4:
+      out.ulVal = *src.pulVal;
+      break;
+    case VT_INT:
+      out.intVal = *src.pintVal;
+      break;
+    case VT_UINT:
+      out.uintVal = *src.puintVal;
+      break;
     case VT_VARIANT:
       // One level only: a reference to a reference is malformed.
       if ((src.pvarVal->vt & VT_BYREF) || !kv::com::isValidVarType(src.pvarVal->vt)) return E_INVALIDARG;

@@ -20,7 +20,14 @@ struct Scalar {
 
 bool isNumericType(VARTYPE vt) {
   switch (vt) {
-    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_UI1: case VT_UI4: case VT_INT: case VT_UINT:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_UI1:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
       return true;
     default:
       return false;
@@ -37,17 +44,39 @@ Scalar numberOf(double value, Scalar::Kind kind = Scalar::Number) {
 Scalar scalarOf(const VARIANT& v) {
   Scalar s;
   switch (v.vt) {
-    case VT_I2: s = numberOf(static_cast<double>(v.iVal)); break;
-    case VT_I4: s = numberOf(static_cast<double>(v.lVal)); break;
-    case VT_INT: s = numberOf(static_cast<double>(v.intVal)); break;
-    case VT_UI1: s = numberOf(static_cast<double>(v.bVal)); break;
-    case VT_UI4: s = numberOf(static_cast<double>(v.ulVal)); break;
-    case VT_UINT: s = numberOf(static_cast<double>(v.uintVal)); break;
-    case VT_R4: s = numberOf(static_cast<double>(v.fltVal)); break;
-    case VT_R8: s = numberOf(v.dblVal); break;
-    case VT_BOOL: s = numberOf(v.boolVal ? -1.0 : 0.0, Scalar::Boolean); break;
-    case VT_BSTR: s.kind = Scalar::Text; s.text = kv::com::bstrView(v.bstrVal); break;
-    default: break;
+    case VT_I2:
+      s = numberOf(static_cast<double>(v.iVal));
+      break;
+    case VT_I4:
+      s = numberOf(static_cast<double>(v.lVal));
+      break;
+    case VT_INT:
+      s = numberOf(static_cast<double>(v.intVal));
+      break;
+    case VT_UI1:
+      s = numberOf(static_cast<double>(v.bVal));
+      break;
+    case VT_UI4:
+      s = numberOf(static_cast<double>(v.ulVal));
+      break;
+    case VT_UINT:
+      s = numberOf(static_cast<double>(v.uintVal));
+      break;
+    case VT_R4:
+      s = numberOf(static_cast<double>(v.fltVal));
+      break;
+    case VT_R8:
+      s = numberOf(v.dblVal);
+      break;
+    case VT_BOOL:
+      s = numberOf(v.boolVal ? -1.0 : 0.0, Scalar::Boolean);
+      break;
+    case VT_BSTR:
+      s.kind = Scalar::Text;
+      s.text = kv::com::bstrView(v.bstrVal);
+      break;
+    default:
+      break;
   }
   return s;
 }
@@ -121,9 +150,15 @@ HRESULT toNumber(const Scalar& s, VARTYPE target, VARIANT& out) {
   double value = 0;
   bool boolean = false;
   switch (s.kind) {
-    case Scalar::Empty: break;
-    case Scalar::Number: value = s.number; break;
-    case Scalar::Boolean: value = s.number; boolean = true; break;
+    case Scalar::Empty:
+      break;
+    case Scalar::Number:
+      value = s.number;
+      break;
+    case Scalar::Boolean:
+      value = s.number;
+      boolean = true;
+      break;
     case Scalar::Text: {
       HRESULT hr = parseNumber(s.text, value);
       if (FAILED(hr)) return hr;
@@ -174,9 +209,12 @@ HRESULT toNumber(const Scalar& s, VARTYPE target, VARIANT& out) {
 HRESULT toBoolean(const Scalar& s, VARIANT& out) {
   bool value = false;
   switch (s.kind) {
-    case Scalar::Empty: break;
+    case Scalar::Empty:
+      break;
     case Scalar::Number:
-    case Scalar::Boolean: value = s.number != 0; break;
+    case Scalar::Boolean:
+      value = s.number != 0;
+      break;
     case Scalar::Text: {
       std::u16string_view t = trimmed(s.text);
       if (equalsAscii(t, "true")) {
@@ -201,14 +239,30 @@ HRESULT toBoolean(const Scalar& s, VARIANT& out) {
 std::string formatNumber(const VARIANT& v) {
   char buf[64];
   switch (v.vt) {
-    case VT_R8: std::snprintf(buf, sizeof buf, "%.15G", v.dblVal); break;
-    case VT_R4: std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v.fltVal)); break;
-    case VT_UI4: std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(v.ulVal)); break;
-    case VT_UINT: std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(v.uintVal)); break;
-    case VT_UI1: std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(v.bVal)); break;
-    case VT_I2: std::snprintf(buf, sizeof buf, "%d", v.iVal); break;
-    case VT_INT: std::snprintf(buf, sizeof buf, "%d", v.intVal); break;
-    default: std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v.lVal)); break;
+    case VT_R8:
+      std::snprintf(buf, sizeof buf, "%.15G", v.dblVal);
+      break;
+    case VT_R4:
+      std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v.fltVal));
+      break;
+    case VT_UI4:
+      std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(v.ulVal));
+      break;
+    case VT_UINT:
+      std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(v.uintVal));
+      break;
+    case VT_UI1:
+      std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(v.bVal));
+      break;
+    case VT_I2:
+      std::snprintf(buf, sizeof buf, "%d", v.iVal);
+      break;
+    case VT_INT:
+      std::snprintf(buf, sizeof buf, "%d", v.intVal);
+      break;
+    default:
+      std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v.lVal));
+      break;
   }
   return buf;
 }

@@ -11,8 +11,7 @@
 
 namespace {
 
-class FreeFormat final
-    : public kv::com::ComObject<FreeFormat, kv::com::DispatchImpl<FreeFormat, IiFreeFormat>> {
+class FreeFormat final : public kv::com::ComObject<FreeFormat, kv::com::DispatchImpl<FreeFormat, IiFreeFormat>> {
  public:
   static std::span<const kv::com::DispMember> dispatchMembers();
 

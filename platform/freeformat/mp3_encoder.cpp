@@ -47,7 +47,7 @@ bool sampleRateOf(const std::string& kHz, int& rate) {
   static constexpr struct {
     std::string_view text;
     int rate;
-  } kRates[] = {{"8", 8000},   {"11.025", 11025}, {"12", 12000}, {"16", 16000}, {"22.05", 22050},
+  } kRates[] = {{"8", 8000},   {"11.025", 11025}, {"12", 12000},   {"16", 16000}, {"22.05", 22050},
                 {"24", 24000}, {"32", 32000},     {"44.1", 44100}, {"48", 48000}};
   for (const auto& r : kRates)
     if (kHz == r.text) {
@@ -69,10 +69,18 @@ std::vector<short> toShorts(const kv::sapi::WavData& wav, int channel) {
   for (std::size_t f = 0; f < frames; ++f) {
     const BYTE* p = wav.samples.data() + f * wav.format.nBlockAlign + channel * bytes;
     switch (bytes) {
-      case 1: out[f] = static_cast<short>((p[0] - 128) << 8); break;
-      case 2: out[f] = static_cast<short>(kv::loadLe16(p)); break;
-      case 3: out[f] = static_cast<short>(kv::loadLe16(p + 1)); break;
-      default: out[f] = static_cast<short>(kv::loadLe32(p) >> 16); break;
+      case 1:
+        out[f] = static_cast<short>((p[0] - 128) << 8);
+        break;
+      case 2:
+        out[f] = static_cast<short>(kv::loadLe16(p));
+        break;
+      case 3:
+        out[f] = static_cast<short>(kv::loadLe16(p + 1));
+        break;
+      default:
+        out[f] = static_cast<short>(kv::loadLe32(p) >> 16);
+        break;
     }
   }
   return out;
@@ -89,7 +97,8 @@ bool parseMp3Options(std::u16string_view rate, std::u16string_view bitRate, std:
     return fail(error, "unknown bit rate option \"" + narrow(bitRate) + "\"");
   if (!valueAfter(level, "iLevel", value) || !wholeNumber(value, 0, 9, out.quality))
     return fail(error, "unknown level option \"" + narrow(level) + "\"");
-  if (!valueAfter(mode, "iOM_", value) || value.size() != 1 || std::string_view("MSJ").find(value[0]) == std::string_view::npos)
+  if (!valueAfter(mode, "iOM_", value) || value.size() != 1 ||
+      std::string_view("MSJ").find(value[0]) == std::string_view::npos)
     return fail(error, "unknown mode option \"" + narrow(mode) + "\"");
   out.mode = value[0];
   return true;

@@ -15,8 +15,7 @@
 namespace kv::sapi {
 
 class KV_COM_HIDDEN AudioOut final
-    : public kv::com::ComObject<AudioOut, ISpStreamFormat,
-                                kv::com::DispatchImpl<AudioOut, ISpeechAudioOut>>,
+    : public kv::com::ComObject<AudioOut, ISpStreamFormat, kv::com::DispatchImpl<AudioOut, ISpeechAudioOut>>,
       public FormatOwner {
  public:
   AudioOut();

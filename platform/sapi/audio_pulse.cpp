@@ -37,8 +37,7 @@ class PulseAudioOutput : public AudioOutput {
     attr.fragsize = static_cast<uint32_t>(-1);
     int err = 0;
     std::lock_guard g(lock_);
-    pa_ = pa_simple_new(nullptr, "Korvale", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr,
-                        &attr, &err);
+    pa_ = pa_simple_new(nullptr, "Korvale", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr, &attr, &err);
     if (!pa_) return false;
     format_ = format;
     written_ = 0;
@@ -46,9 +45,8 @@ class PulseAudioOutput : public AudioOutput {
   }
 
   bool write(const BYTE* data, size_t bytes) override {
-    size_t piece =
-        std::max<size_t>(format_.nAvgBytesPerSec / 50 / std::max<WORD>(format_.nBlockAlign, 1), 1) *
-        std::max<WORD>(format_.nBlockAlign, 1);
+    size_t piece = std::max<size_t>(format_.nAvgBytesPerSec / 50 / std::max<WORD>(format_.nBlockAlign, 1), 1) *
+                   std::max<WORD>(format_.nBlockAlign, 1);
     ULONGLONG generation = purges_.load();
     size_t done = 0;
     while (done < bytes) {
@@ -134,8 +132,8 @@ std::unique_ptr<AudioOutput> makePulseAudioOutput() {
   // Probe for a server with a short-lived stream of the engine's format.
   pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
   int err = 0;
-  pa_simple* probe = pa_simple_new(nullptr, "Korvale", PA_STREAM_PLAYBACK, nullptr, "probe", &spec,
-                                   nullptr, nullptr, &err);
+  pa_simple* probe =
+      pa_simple_new(nullptr, "Korvale", PA_STREAM_PLAYBACK, nullptr, "probe", &spec, nullptr, nullptr, &err);
   if (!probe) return nullptr;
   pa_simple_free(probe);
   return std::make_unique<PulseAudioOutput>();

@@ -101,8 +101,7 @@ HRESULT tokenFromObject(IUnknown* object, ComPtr<ISpObjectToken>& out) {
   out = nullptr;
   if (!object) return E_INVALIDARG;
   ComPtr<IObjectTokenHolder> holder;
-  if (FAILED(object->QueryInterface(IObjectTokenHolder::iid, holder.putVoid())))
-    return E_INVALIDARG;
+  if (FAILED(object->QueryInterface(IObjectTokenHolder::iid, holder.putVoid()))) return E_INVALIDARG;
   return holder->GetToken(out.put());
 }
 

@@ -53,8 +53,9 @@ class IObjectTokenHolder : public IUnknown {
   ~IObjectTokenHolder() = default;
 };
 
-class KV_COM_HIDDEN TokenObject final : public kv::com::ComObject<TokenObject, kv::com::DispatchImpl<TokenObject, ISpeechObjectToken>,
-                                                     IObjectTokenHolder> {
+class KV_COM_HIDDEN TokenObject final
+    : public kv::com::ComObject<TokenObject, kv::com::DispatchImpl<TokenObject, ISpeechObjectToken>,
+                                IObjectTokenHolder> {
  public:
   explicit TokenObject(ISpObjectToken* token) : token_(token) {}
   static std::span<const kv::com::DispMember> dispatchMembers();

@@ -28,12 +28,16 @@ void RegistryKey::close() {
 
 HRESULT resultOf(LONG error) {
   switch (error) {
-    case ERROR_SUCCESS: return S_OK;
+    case ERROR_SUCCESS:
+      return S_OK;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_KEY_DELETED: return SPERR_NOT_FOUND;
-    case ERROR_NO_MORE_ITEMS: return SPERR_NO_MORE_ITEMS;
-    default: return HRESULT_FROM_WIN32(static_cast<DWORD>(error));
+    case ERROR_KEY_DELETED:
+      return SPERR_NOT_FOUND;
+    case ERROR_NO_MORE_ITEMS:
+      return SPERR_NO_MORE_ITEMS;
+    default:
+      return HRESULT_FROM_WIN32(static_cast<DWORD>(error));
   }
 }
 

@@ -21,8 +21,8 @@ struct EngineEvent {
   WPARAM wParam = 0;
   // The value itself for SPET_LPARAM_IS_UNDEFINED; 0 for the owned kinds.
   LPARAM lParam = 0;
-  std::u16string text;          // SPET_LPARAM_IS_STRING
-  std::vector<BYTE> block;      // SPET_LPARAM_IS_POINTER (wParam bytes)
+  std::u16string text;               // SPET_LPARAM_IS_STRING
+  std::vector<BYTE> block;           // SPET_LPARAM_IS_POINTER (wParam bytes)
   kv::com::ComPtr<IUnknown> object;  // SPET_LPARAM_IS_TOKEN / _OBJECT
 
   // Copies an engine's event; E_INVALIDARG for an event id outside the

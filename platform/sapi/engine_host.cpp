@@ -15,8 +15,7 @@ using kv::com::ComPtr;
 // The site of one Speak: forwards audio and events to the client's callbacks
 // and answers the engine's polls from the host's requests. It is cut loose
 // when Speak returns, so an engine that kept it gets E_UNEXPECTED.
-class KV_COM_HIDDEN EngineHost::Site final
-    : public kv::com::ComObject<EngineHost::Site, ISpTTSEngineSite> {
+class KV_COM_HIDDEN EngineHost::Site final : public kv::com::ComObject<EngineHost::Site, ISpTTSEngineSite> {
  public:
   Site(EngineHost* host, SiteCallbacks* callbacks) : host_(host), callbacks_(callbacks) {}
 
@@ -144,8 +143,7 @@ class KV_COM_HIDDEN EngineHost::Site final
 HRESULT createEngine(REFCLSID clsid, ISpObjectToken* token, ComPtr<ISpTTSEngine>& out) {
   out = nullptr;
   ComPtr<ISpTTSEngine> engine;
-  HRESULT hr =
-      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISpTTSEngine::iid, engine.putVoid());
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISpTTSEngine::iid, engine.putVoid());
   if (FAILED(hr)) return hr;
   if (token) {
     ComPtr<ISpObjectWithToken> withToken;
@@ -160,8 +158,7 @@ HRESULT createEngine(REFCLSID clsid, ISpObjectToken* token, ComPtr<ISpTTSEngine>
 
 EngineHost::~EngineHost() = default;
 
-HRESULT EngineHost::create(ISpObjectToken* token, std::unique_ptr<EngineHost>& out,
-                           const WAVEFORMATEX* target) {
+HRESULT EngineHost::create(ISpObjectToken* token, std::unique_ptr<EngineHost>& out, const WAVEFORMATEX* target) {
   out.reset();
   if (!token) return E_INVALIDARG;
   kv::com::TaskMemPtr<WCHAR> text;
@@ -175,8 +172,8 @@ HRESULT EngineHost::create(ISpObjectToken* token, std::unique_ptr<EngineHost>& o
   return finishSetup(std::move(engine), token, out, target);
 }
 
-HRESULT EngineHost::attach(ISpTTSEngine* engine, ISpObjectToken* token,
-                           std::unique_ptr<EngineHost>& out, const WAVEFORMATEX* target) {
+HRESULT EngineHost::attach(ISpTTSEngine* engine, ISpObjectToken* token, std::unique_ptr<EngineHost>& out,
+                           const WAVEFORMATEX* target) {
   out.reset();
   if (!engine) return E_INVALIDARG;
   if (token) {
@@ -194,18 +191,16 @@ namespace {
 bool usablePcm(const WAVEFORMATEX& f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
          (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nSamplesPerSec > 0 &&
-         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
-         f.nAvgBytesPerSec == f.nSamplesPerSec * f.nBlockAlign;
+         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nAvgBytesPerSec == f.nSamplesPerSec * f.nBlockAlign;
 }
 
 }  // namespace
 
-HRESULT EngineHost::finishSetup(ComPtr<ISpTTSEngine> engine, ISpObjectToken* token,
-                                std::unique_ptr<EngineHost>& out, const WAVEFORMATEX* target) {
+HRESULT EngineHost::finishSetup(ComPtr<ISpTTSEngine> engine, ISpObjectToken* token, std::unique_ptr<EngineHost>& out,
+                                const WAVEFORMATEX* target) {
   GUID formatId = GUID_NULL;
   kv::com::TaskMemPtr<WAVEFORMATEX> answer;
-  HRESULT hr = engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &formatId,
-                                       answer.out());
+  HRESULT hr = engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &formatId, answer.out());
   if (FAILED(hr)) return hr;
   if (!answer) return E_UNEXPECTED;
   const WAVEFORMATEX format = *answer;

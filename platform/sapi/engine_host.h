@@ -49,8 +49,7 @@ class EngineHost {
   // an unregistered class, the engine's own result
   // from SetObjectToken or GetOutputFormat, SPERR_UNSUPPORTED_FORMAT when
   // the engine answers anything but 8/16-bit PCM.
-  static HRESULT create(ISpObjectToken* token, std::unique_ptr<EngineHost>& out,
-                        const WAVEFORMATEX* target = nullptr);
+  static HRESULT create(ISpObjectToken* token, std::unique_ptr<EngineHost>& out, const WAVEFORMATEX* target = nullptr);
   // The same for an engine already made (tests, an engine in the process).
   // With a token, the engine is given it first; without, it is assumed to
   // have what it needs.

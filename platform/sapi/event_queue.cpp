@@ -50,8 +50,7 @@ void EventQueue::add(EngineEvent&& event) {
   if (!(eventInterest_ & bit)) return;
   if (queuedInterest_ & bit) {
     if (events_.size() >= kMaxQueued) {
-      if (!warnedFull_)
-        kv::diagnostic("sapi", "events are not being taken; the oldest are dropped");
+      if (!warnedFull_) kv::diagnostic("sapi", "events are not being taken; the oldest are dropped");
       warnedFull_ = true;
       events_.pop_front();
     }

@@ -26,8 +26,7 @@ namespace {
 // The PCM formats the converter can produce, made consistent.
 bool usablePcm(const WAVEFORMATEX& in, WAVEFORMATEX& out) {
   if (in.wFormatTag != WAVE_FORMAT_PCM || (in.nChannels != 1 && in.nChannels != 2) ||
-      (in.wBitsPerSample != 8 && in.wBitsPerSample != 16) || in.nSamplesPerSec == 0 ||
-      in.nSamplesPerSec > 192000)
+      (in.wBitsPerSample != 8 && in.wBitsPerSample != 16) || in.nSamplesPerSec == 0 || in.nSamplesPerSec > 192000)
     return false;
   out = in;
   out.nBlockAlign = static_cast<WORD>(in.nChannels * in.wBitsPerSample / 8);
@@ -88,21 +87,19 @@ HRESULT SpStream::GetFormat(GUID* formatId, WAVEFORMATEX** format) {
   return copyWaveFormat(writer_.format(), formatId, format);
 }
 
-HRESULT SpStream::BindToFile(LPCWSTR fileName, SPFILEMODE mode, const GUID* formatId,
-                             const WAVEFORMATEX* format, ULONGLONG) {
+HRESULT SpStream::BindToFile(LPCWSTR fileName, SPFILEMODE mode, const GUID* formatId, const WAVEFORMATEX* format,
+                             ULONGLONG) {
   if (!fileName || !*fileName) return E_INVALIDARG;
   if (mode != SPFM_CREATE && mode != SPFM_CREATE_ALWAYS) return E_INVALIDARG;
   if (!formatId || !format) return E_INVALIDARG;
   WAVEFORMATEX wave;
-  if (*formatId != SPDFID_WaveFormatEx || !usablePcm(*format, wave))
-    return SPERR_UNSUPPORTED_FORMAT;
+  if (*formatId != SPDFID_WaveFormatEx || !usablePcm(*format, wave)) return SPERR_UNSUPPORTED_FORMAT;
   std::filesystem::path target = kv::win32::hostPath(fileName);
   std::lock_guard g(lock_);
   if (writer_.isOpen()) return SPERR_ALREADY_INITIALIZED;
   std::error_code ec;
   auto folder = target.parent_path();
-  if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-    return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
   if (!writer_.open(target, wave)) {
     kv::diagnostic("sapi", writer_.error());
     writer_.abandon();
@@ -152,8 +149,7 @@ HRESULT SpStream::open(BSTR path, LONG mode, SHORT) {
     format = nextFormat_;
   }
   kv::com::Bstr name(kv::com::bstrView(path));
-  return BindToFile(name.get() ? name.get() : u"", static_cast<SPFILEMODE>(mode),
-                    &SPDFID_WaveFormatEx, &format, 0);
+  return BindToFile(name.get() ? name.get() : u"", static_cast<SPFILEMODE>(mode), &SPDFID_WaveFormatEx, &format, 0);
 }
 
 }  // namespace kv::sapi

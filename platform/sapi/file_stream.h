@@ -17,8 +17,7 @@
 namespace kv::sapi {
 
 class KV_COM_HIDDEN SpStream final
-    : public kv::com::ComObject<SpStream, ISpStream,
-                                kv::com::DispatchImpl<SpStream, ISpeechFileStream>>,
+    : public kv::com::ComObject<SpStream, ISpStream, kv::com::DispatchImpl<SpStream, ISpeechFileStream>>,
       public FormatOwner {
  public:
   SpStream();
@@ -29,8 +28,7 @@ class KV_COM_HIDDEN SpStream final
   HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG bytes, ULONG* written) override;
   HRESULT STDMETHODCALLTYPE GetFormat(GUID* formatId, WAVEFORMATEX** format) override;
   HRESULT STDMETHODCALLTYPE BindToFile(LPCWSTR fileName, SPFILEMODE mode, const GUID* formatId,
-                                       const WAVEFORMATEX* format,
-                                       ULONGLONG eventInterest) override;
+                                       const WAVEFORMATEX* format, ULONGLONG eventInterest) override;
   HRESULT STDMETHODCALLTYPE Close() override;
 
   // The format of the next Open (Automation); a bound file keeps its own.

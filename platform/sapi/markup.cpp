@@ -52,8 +52,7 @@ bool parseHex(std::u16string_view s, LONG& out) {
   if (ascii.starts_with("0x") || ascii.starts_with("0X")) ascii.erase(0, 2);
   unsigned long v = 0;
   auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v, 16);
-  if (ascii.empty() || ec != std::errc() || p != ascii.data() + ascii.size() || v > 0xFFFF)
-    return false;
+  if (ascii.empty() || ec != std::errc() || p != ascii.data() + ascii.size() || v > 0xFFFF) return false;
   out = static_cast<LONG>(v);
   return true;
 }
@@ -213,8 +212,8 @@ class MarkupParser {
       ++j;
     }
     size_t nameBegin = j;
-    while (j < t_.size() && !isBlank(t_[j]) && t_[j] != u'/' && t_[j] != u'>' && t_[j] != u'<' &&
-           t_[j] != u'=' && t_[j] != u'"' && t_[j] != u'\'')
+    while (j < t_.size() && !isBlank(t_[j]) && t_[j] != u'/' && t_[j] != u'>' && t_[j] != u'<' && t_[j] != u'=' &&
+           t_[j] != u'"' && t_[j] != u'\'')
       ++j;
     if (j == nameBegin) return false;
     tag.name = lowered(std::u16string_view(t_).substr(nameBegin, j - nameBegin));
@@ -240,9 +239,7 @@ class MarkupParser {
       }
       Attribute a;
       size_t an = j;
-      while (j < t_.size() && !isBlank(t_[j]) && t_[j] != u'=' && t_[j] != u'>' && t_[j] != u'/' &&
-             t_[j] != u'<')
-        ++j;
+      while (j < t_.size() && !isBlank(t_[j]) && t_[j] != u'=' && t_[j] != u'>' && t_[j] != u'/' && t_[j] != u'<') ++j;
       a.name = lowered(std::u16string_view(t_).substr(an, j - an));
       while (j < t_.size() && isBlank(t_[j])) ++j;
       if (j < t_.size() && t_[j] == u'=') {
@@ -291,9 +288,9 @@ class MarkupParser {
   }
 
   void handleTag(const Tag& tag) {
-    static constexpr std::u16string_view known[] = {
-        u"volume",   u"rate",    u"pitch", u"emph", u"spell", u"silence", u"bookmark", u"pron",
-        u"partofsp", u"context", u"voice", u"lang", u"p",     u"s",       u"sapi"};
+    static constexpr std::u16string_view known[] = {u"volume",  u"rate",     u"pitch", u"emph",     u"spell",
+                                                    u"silence", u"bookmark", u"pron",  u"partofsp", u"context",
+                                                    u"voice",   u"lang",     u"p",     u"s",        u"sapi"};
     bool isKnown = std::find(std::begin(known), std::end(known), tag.name) != std::end(known);
     if (!isKnown) {
       SPVSTATE st = scopes_.back().state;
@@ -316,8 +313,7 @@ class MarkupParser {
     applyElement(tag, scope);
     if (tag.selfClosing) {
       // An empty element changes the state until its enclosing element ends.
-      bool voiceChanged =
-          scope.required != scopes_.back().required || scope.optional != scopes_.back().optional;
+      bool voiceChanged = scope.required != scopes_.back().required || scope.optional != scopes_.back().optional;
       const SPPHONEID* pron = scope.pronIds;
       scope.name = scopes_.back().name;
       scope.pronIds = scopes_.back().pronIds;
@@ -331,8 +327,7 @@ class MarkupParser {
       if (voiceChanged) startSegment();
       return;
     }
-    bool voiceChanged =
-        scope.required != scopes_.back().required || scope.optional != scopes_.back().optional;
+    bool voiceChanged = scope.required != scopes_.back().required || scope.optional != scopes_.back().optional;
     scopes_.push_back(std::move(scope));
     if (voiceChanged) startSegment();
   }
@@ -343,20 +338,15 @@ class MarkupParser {
     LONG n = 0;
     const std::u16string& name = tag.name;
     if (name == u"volume") {
-      if (attribute(tag, u"level", v) && parseLong(v, n))
-        st.Volume = static_cast<ULONG>(std::clamp<LONG>(n, 0, 100));
+      if (attribute(tag, u"level", v) && parseLong(v, n)) st.Volume = static_cast<ULONG>(std::clamp<LONG>(n, 0, 100));
     } else if (name == u"rate") {
-      if (attribute(tag, u"absspeed", v) && parseLong(v, n))
-        st.RateAdj = std::clamp<LONG>(n, -10, 10);
-      if (attribute(tag, u"speed", v) && parseLong(v, n))
-        st.RateAdj = std::clamp<LONG>(st.RateAdj + n, -10, 10);
+      if (attribute(tag, u"absspeed", v) && parseLong(v, n)) st.RateAdj = std::clamp<LONG>(n, -10, 10);
+      if (attribute(tag, u"speed", v) && parseLong(v, n)) st.RateAdj = std::clamp<LONG>(st.RateAdj + n, -10, 10);
     } else if (name == u"pitch") {
-      if (attribute(tag, u"absmiddle", v) && parseLong(v, n))
-        st.PitchAdj.MiddleAdj = std::clamp<LONG>(n, -10, 10);
+      if (attribute(tag, u"absmiddle", v) && parseLong(v, n)) st.PitchAdj.MiddleAdj = std::clamp<LONG>(n, -10, 10);
       if (attribute(tag, u"middle", v) && parseLong(v, n))
         st.PitchAdj.MiddleAdj = std::clamp<LONG>(st.PitchAdj.MiddleAdj + n, -10, 10);
-      if (attribute(tag, u"absrange", v) && parseLong(v, n))
-        st.PitchAdj.RangeAdj = std::clamp<LONG>(n, -10, 10);
+      if (attribute(tag, u"absrange", v) && parseLong(v, n)) st.PitchAdj.RangeAdj = std::clamp<LONG>(n, -10, 10);
       if (attribute(tag, u"range", v) && parseLong(v, n))
         st.PitchAdj.RangeAdj = std::clamp<LONG>(st.PitchAdj.RangeAdj + n, -10, 10);
     } else if (name == u"emph") {
@@ -394,9 +384,7 @@ class MarkupParser {
     LONG n = 0;
     if (tag.name == u"silence") {
       st.eAction = SPVA_Silence;
-      st.SilenceMSecs = attribute(tag, u"msec", v) && parseLong(v, n)
-                            ? static_cast<ULONG>(std::max<LONG>(n, 0))
-                            : 0;
+      st.SilenceMSecs = attribute(tag, u"msec", v) && parseLong(v, n) ? static_cast<ULONG>(std::max<LONG>(n, 0)) : 0;
       emit(st, tag.begin, 0);
       return;
     }
@@ -427,8 +415,7 @@ class MarkupParser {
   void popScope() {
     Scope gone = std::move(scopes_.back());
     scopes_.pop_back();
-    if (gone.required != scopes_.back().required || gone.optional != scopes_.back().optional)
-      startSegment();
+    if (gone.required != scopes_.back().required || gone.optional != scopes_.back().optional) startSegment();
   }
 
   void startSegment() {
@@ -449,8 +436,7 @@ class MarkupParser {
     size_t run = begin;
     std::u16string decoded;
     for (size_t k = begin; k < end;) {
-      size_t n =
-          t_[k] == u'&' ? decodeEntity(std::u16string_view(t_).substr(0, end), k, decoded) : 0;
+      size_t n = t_[k] == u'&' ? decodeEntity(std::u16string_view(t_).substr(0, end), k, decoded) : 0;
       if (!n) {
         ++k;
         continue;
@@ -495,8 +481,7 @@ class MarkupParser {
   std::set<const SPPHONEID*> usedPron_;
 };
 
-std::unique_ptr<FragmentList> FragmentList::parse(std::u16string_view text, DWORD flags,
-                                                  const SPVSTATE& base) {
+std::unique_ptr<FragmentList> FragmentList::parse(std::u16string_view text, DWORD flags, const SPVSTATE& base) {
   std::unique_ptr<FragmentList> list(new FragmentList);
   list->text_.assign(text);
   bool xml;
@@ -516,9 +501,7 @@ std::unique_ptr<FragmentList> FragmentList::parse(std::u16string_view text, DWOR
     parser.parsePlain();
   // Drop segments that hold no fragment (a voice change at the very end).
   auto& segs = list->segments_;
-  segs.erase(
-      std::remove_if(segs.begin(), segs.end(), [](const VoiceSegment& s) { return !s.head; }),
-      segs.end());
+  segs.erase(std::remove_if(segs.begin(), segs.end(), [](const VoiceSegment& s) { return !s.head; }), segs.end());
   return list;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/sapi/pcm_convert.h"
 
+#include <samplerate.h>
 #include <algorithm>
 #include <cmath>
-#include <samplerate.h>
 
 namespace kv::sapi {
 

@@ -87,8 +87,7 @@ HRESULT RequestRenderer::plan(std::vector<Part>& parts) {
     // A <voice> that no installed voice meets leaves the voice as it was.
     if (!segment.required.empty() || !segment.optional.empty()) {
       ComPtr<ISpObjectToken> found;
-      if (SUCCEEDED(findBestVoiceToken(segment.required, segment.optional, found)))
-        part.token = found;
+      if (SUCCEEDED(findBestVoiceToken(segment.required, segment.optional, found))) part.token = found;
     }
     HRESULT hr = S_OK;
     if (part.token)
@@ -107,15 +106,13 @@ HRESULT RequestRenderer::chooseFormat(const std::vector<Part>& parts) {
     GUID formatId = GUID_NULL;
     kv::com::TaskMemPtr<WAVEFORMATEX> format;
     HRESULT hr = output.stream->GetFormat(&formatId, format.out());
-    if (SUCCEEDED(hr) && (formatId != SPDFID_WaveFormatEx || !format))
-      hr = SPERR_UNSUPPORTED_FORMAT;
+    if (SUCCEEDED(hr) && (formatId != SPDFID_WaveFormatEx || !format)) hr = SPERR_UNSUPPORTED_FORMAT;
     if (SUCCEEDED(hr)) format_ = *format;
     return hr;
   }
   format_ = output.format;
   if (output.allowFormatChanges) {
-    auto first =
-        std::find_if(parts.begin(), parts.end(), [](const Part& p) { return p.host != nullptr; });
+    auto first = std::find_if(parts.begin(), parts.end(), [](const Part& p) { return p.host != nullptr; });
     if (first != parts.end()) format_ = first->host->format();
     if (output.audio) output.audio->setFormat(format_);
   }
@@ -138,8 +135,7 @@ HRESULT RequestRenderer::emit(const std::vector<BYTE>& bytes) {
   if (bytes.empty()) return S_OK;
   if (!device_) {
     ULONG done = 0;
-    HRESULT hr =
-        request_.output.stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &done);
+    HRESULT hr = request_.output.stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &done);
     if (FAILED(hr)) {
       if (SUCCEEDED(failure_)) failure_ = hr;
       return hr;
@@ -169,8 +165,7 @@ HRESULT RequestRenderer::emit(const std::vector<BYTE>& bytes) {
 HRESULT RequestRenderer::addEvents(std::vector<EngineEvent>&& events) {
   for (EngineEvent& event : events) {
     event.streamNum = request_.streamNumber;
-    event.audioOffset =
-        segmentBase_ + (converter_ ? converter_->mapOffset(event.audioOffset) : event.audioOffset);
+    event.audioOffset = segmentBase_ + (converter_ ? converter_->mapOffset(event.audioOffset) : event.audioOffset);
     pending_.push_back(std::move(event));
   }
   releaseHeard();

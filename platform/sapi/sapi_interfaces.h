@@ -67,8 +67,7 @@ class ISpObjectToken : public ISpDataKey {
   virtual HRESULT STDMETHODCALLTYPE GetDescription(LANGID language, LPWSTR* description) = 0;
   // Creates the object that the token's "CLSID" value names and, when it
   // takes a token (ISpObjectWithToken), hands it this token.
-  virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, DWORD context, REFIID iid,
-                                                   void** object) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, DWORD context, REFIID iid, void** object) = 0;
   // Whether the token meets every attribute of "Name=...;Language=...".
   virtual HRESULT STDMETHODCALLTYPE MatchesAttributes(LPCWSTR attributes, BOOL* matches) = 0;
 

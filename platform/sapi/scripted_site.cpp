@@ -11,11 +11,9 @@ namespace kv::sapi {
 
 using kv::com::ComPtr;
 
-class KV_COM_HIDDEN ScriptedSite::Site final
-    : public kv::com::ComObject<ScriptedSite::Site, ISpTTSEngineSite> {
+class KV_COM_HIDDEN ScriptedSite::Site final : public kv::com::ComObject<ScriptedSite::Site, ISpTTSEngineSite> {
  public:
-  explicit Site(SiteScript script)
-      : script_(std::move(script)), rate_(script_.rate), volume_(script_.volume) {
+  explicit Site(SiteScript script) : script_(std::move(script)), rate_(script_.rate), volume_(script_.volume) {
     applied_.assign(script_.changes.size(), false);
   }
 
@@ -160,8 +158,7 @@ std::vector<EngineEvent> ScriptedSite::eventsOf(WORD id) const {
   return found;
 }
 
-HRESULT speakWithSite(ISpTTSEngine* engine, std::u16string_view text, DWORD speakFlags,
-                      ScriptedSite& site) {
+HRESULT speakWithSite(ISpTTSEngine* engine, std::u16string_view text, DWORD speakFlags, ScriptedSite& site) {
   if (!engine) return E_INVALIDARG;
   GUID formatId = GUID_NULL;
   kv::com::TaskMemPtr<WAVEFORMATEX> answer;
@@ -171,8 +168,7 @@ HRESULT speakWithSite(ISpTTSEngine* engine, std::u16string_view text, DWORD spea
   WAVEFORMATEX format = *answer;
   auto fragments = FragmentList::parse(text, speakFlags);
   if (!fragments) return E_OUTOFMEMORY;
-  if (fragments->segments().empty())
-    return engine->Speak(speakFlags, formatId, &format, nullptr, site.site());
+  if (fragments->segments().empty()) return engine->Speak(speakFlags, formatId, &format, nullptr, site.site());
   for (const VoiceSegment& segment : fragments->segments()) {
     hr = engine->Speak(speakFlags, formatId, &format, segment.head, site.site());
     if (FAILED(hr)) return hr;
@@ -180,8 +176,8 @@ HRESULT speakWithSite(ISpTTSEngine* engine, std::u16string_view text, DWORD spea
   return hr;
 }
 
-HRESULT speakWithSite(REFCLSID clsid, ISpObjectToken* token, std::u16string_view text,
-                      DWORD speakFlags, ScriptedSite& site) {
+HRESULT speakWithSite(REFCLSID clsid, ISpObjectToken* token, std::u16string_view text, DWORD speakFlags,
+                      ScriptedSite& site) {
   ComPtr<ISpTTSEngine> engine;
   HRESULT hr = createEngine(clsid, token, engine);
   if (FAILED(hr)) return hr;

@@ -11,9 +11,7 @@
 
 namespace kv::sapi {
 
-SpeakQueue::SpeakQueue(EventQueue& events) : events_(events) {
-  idle_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-}
+SpeakQueue::SpeakQueue(EventQueue& events) : events_(events) { idle_ = CreateEventW(nullptr, TRUE, TRUE, nullptr); }
 
 SpeakQueue::~SpeakQueue() {
   {
@@ -177,8 +175,7 @@ EngineHost* SpeakQueue::hostFor(ISpObjectToken* token, HRESULT& hr) {
   std::unique_ptr<EngineHost> host;
   hr = EngineHost::create(token, host);
   if (FAILED(hr)) {
-    kv::diagnosticf("sapi", "cannot start the engine of a voice (0x%08X)",
-                    static_cast<unsigned>(hr));
+    kv::diagnosticf("sapi", "cannot start the engine of a voice (0x%08X)", static_cast<unsigned>(hr));
     return nullptr;
   }
   host->requestRate(rate_);
@@ -191,8 +188,7 @@ AudioOutput* SpeakQueue::openDevice(const WAVEFORMATEX& format, HRESULT& hr) {
   std::lock_guard d(deviceLock_);
   if (!device_) device_ = makeAudioOutput();
   if (deviceOpen_ && deviceFormat_.nSamplesPerSec == format.nSamplesPerSec &&
-      deviceFormat_.nChannels == format.nChannels &&
-      deviceFormat_.wBitsPerSample == format.wBitsPerSample)
+      deviceFormat_.nChannels == format.nChannels && deviceFormat_.wBitsPerSample == format.wBitsPerSample)
     return device_.get();
   if (deviceOpen_) device_->close();
   deviceOpen_ = device_->open(format);

@@ -27,8 +27,8 @@ INT streamFormatOf(const WAVEFORMATEX& f) {
   for (INT id = SPSF_8kHz8BitMono; id <= SPSF_48kHz16BitStereo; ++id) {
     WAVEFORMATEX w;
     waveFormatOf(id, w);
-    if (f.wFormatTag == w.wFormatTag && f.nChannels == w.nChannels &&
-        f.nSamplesPerSec == w.nSamplesPerSec && f.wBitsPerSample == w.wBitsPerSample)
+    if (f.wFormatTag == w.wFormatTag && f.nChannels == w.nChannels && f.nSamplesPerSec == w.nSamplesPerSec &&
+        f.wBitsPerSample == w.wBitsPerSample)
       return id;
   }
   return SPSF_NonStandardFormat;
@@ -55,8 +55,7 @@ HRESULT copyWaveFormat(const WAVEFORMATEX& format, GUID* formatId, WAVEFORMATEX*
   return S_OK;
 }
 
-HRESULT pcmOutputFormat(DWORD samplesPerSec, WORD bitsPerSample, WORD channels, GUID* formatId,
-                        WAVEFORMATEX** out) {
+HRESULT pcmOutputFormat(DWORD samplesPerSec, WORD bitsPerSample, WORD channels, GUID* formatId, WAVEFORMATEX** out) {
   return copyWaveFormat(pcmFormat(samplesPerSec, bitsPerSample, channels), formatId, out);
 }
 

@@ -68,8 +68,7 @@ std::unique_ptr<ThreadNotifier> ThreadNotifier::create(Handler handler) {
     kv::diagnostic("sapi", "cannot register the notification window class");
     return nullptr;
   }
-  HWND hwnd =
-      CreateWindowExW(0, kClassName, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(0, kClassName, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (!hwnd) {
     kv::diagnostic("sapi", "cannot create a notification window");
     return nullptr;

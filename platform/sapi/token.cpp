@@ -44,16 +44,14 @@ class Token final : public kv::com::ComObject<Token, detail::DataKeyImpl<ISpObje
       char hex[8];
       std::snprintf(hex, sizeof(hex), "%X", static_cast<unsigned>(language));
       std::u16string name(hex, hex + std::strlen(hex));
-      if (SUCCEEDED(detail::readString(key.get(), name.c_str(), text)))
-        return copyToTaskMem(text, description);
+      if (SUCCEEDED(detail::readString(key.get(), name.c_str(), text))) return copyToTaskMem(text, description);
     }
     HRESULT hr = detail::readString(key.get(), nullptr, text);
     if (FAILED(hr)) return hr;
     return copyToTaskMem(text, description);
   }
 
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, DWORD context, REFIID iid,
-                                           void** object) override {
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, DWORD context, REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     RegistryKey key;
@@ -77,8 +75,7 @@ class Token final : public kv::com::ComObject<Token, detail::DataKeyImpl<ISpObje
   HRESULT STDMETHODCALLTYPE MatchesAttributes(LPCWSTR attributes, BOOL* matches) override {
     if (!matches) return E_POINTER;
     *matches = FALSE;
-    std::u16string_view query =
-        attributes ? std::u16string_view(attributes) : std::u16string_view();
+    std::u16string_view query = attributes ? std::u16string_view(attributes) : std::u16string_view();
     *matches = attributesMatch(attributesOf(), query) ? TRUE : FALSE;
     return S_OK;
   }
@@ -104,8 +101,7 @@ HRESULT makeToken(HKEY root, std::u16string path, std::u16string id, ComPtr<ISpO
 
 // Whether `text` starts with `prefix`, ignoring case.
 bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() &&
-         kv::win32::equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && kv::win32::equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -151,14 +147,13 @@ HRESULT enumVoiceTokens(std::vector<ComPtr<ISpObjectToken>>& out) {
   char16_t name[256];
   for (DWORD index = 0;; ++index) {
     DWORD size = 256;
-    LONG error =
-        RegEnumKeyExW(tokens.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    LONG error = RegEnumKeyExW(tokens.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
     if (error == ERROR_NO_MORE_ITEMS) break;
     if (error != ERROR_SUCCESS) return detail::resultOf(error);
     std::u16string keyName(name, size);
     ComPtr<ISpObjectToken> token;
-    HRESULT hr = makeToken(HKEY_LOCAL_MACHINE, detail::joinPath(kVoiceTokensKey, keyName),
-                           kVoiceTokensId + keyName, token);
+    HRESULT hr =
+        makeToken(HKEY_LOCAL_MACHINE, detail::joinPath(kVoiceTokensKey, keyName), kVoiceTokensId + keyName, token);
     if (FAILED(hr)) return hr;
     out.push_back(std::move(token));
   }
@@ -189,8 +184,7 @@ HRESULT enumVoiceTokens(std::u16string_view required, std::u16string_view option
   return S_OK;
 }
 
-HRESULT findBestVoiceToken(std::u16string_view required, std::u16string_view optional,
-                           ComPtr<ISpObjectToken>& out) {
+HRESULT findBestVoiceToken(std::u16string_view required, std::u16string_view optional, ComPtr<ISpObjectToken>& out) {
   out = nullptr;
   std::vector<ComPtr<ISpObjectToken>> matches;
   HRESULT hr = enumVoiceTokens(required, optional, matches);
@@ -205,8 +199,8 @@ HRESULT defaultVoiceToken(ComPtr<ISpObjectToken>& out) {
   RegistryKey voices;
   std::u16string chosen;
   if (!voices.open(HKEY_CURRENT_USER, kVoicesKey, KEY_READ) &&
-      SUCCEEDED(detail::readString(voices.get(), kDefaultTokenIdValue, chosen)) &&
-      !chosen.empty() && SUCCEEDED(tokenFromId(chosen, out)))
+      SUCCEEDED(detail::readString(voices.get(), kDefaultTokenIdValue, chosen)) && !chosen.empty() &&
+      SUCCEEDED(tokenFromId(chosen, out)))
     return S_OK;
   std::vector<ComPtr<ISpObjectToken>> all;
   HRESULT hr = enumVoiceTokens(all);
@@ -233,8 +227,8 @@ HRESULT registerVoiceToken(const VoiceTokenInfo& voice) {
   for (const auto& [name, value] : voice.dwordAttributes)
     if (SUCCEEDED(hr)) hr = detail::dataKeySetDword(attributes, name.c_str(), value);
   if (FAILED(hr)) {
-    kv::diagnosticf("sapi", "cannot write the voice token %s (0x%08X)",
-                    kv::win32::toUtf8(voice.name).c_str(), static_cast<unsigned>(hr));
+    kv::diagnosticf("sapi", "cannot write the voice token %s (0x%08X)", kv::win32::toUtf8(voice.name).c_str(),
+                    static_cast<unsigned>(hr));
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
   }
   return hr;

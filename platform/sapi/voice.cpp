@@ -20,15 +20,14 @@ using kv::com::ComPtr;
 
 namespace {
 
-constexpr DWORD kSpeakFlags = SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_FILENAME | SPF_IS_XML |
-                              SPF_IS_NOT_XML | SPF_PERSIST_XML | SPF_NLP_SPEAK_PUNC;
+constexpr DWORD kSpeakFlags = SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_FILENAME | SPF_IS_XML | SPF_IS_NOT_XML |
+                              SPF_PERSIST_XML | SPF_NLP_SPEAK_PUNC;
 
 // Whether two interface pointers belong to one object.
 bool sameObject(IUnknown* a, IUnknown* b) {
   if (!a || !b) return a == b;
   ComPtr<IUnknown> ia, ib;
-  if (FAILED(a->QueryInterface(IID_IUnknown, ia.putVoid())) ||
-      FAILED(b->QueryInterface(IID_IUnknown, ib.putVoid())))
+  if (FAILED(a->QueryInterface(IID_IUnknown, ia.putVoid())) || FAILED(b->QueryInterface(IID_IUnknown, ib.putVoid())))
     return false;
   return ia.get() == ib.get();
 }
@@ -94,8 +93,7 @@ HRESULT SpVoice::SetNotifyWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPAR
   return S_OK;
 }
 
-HRESULT SpVoice::SetNotifyCallbackFunction(SPNOTIFYCALLBACK callback, WPARAM wParam,
-                                           LPARAM lParam) {
+HRESULT SpVoice::SetNotifyCallbackFunction(SPNOTIFYCALLBACK callback, WPARAM wParam, LPARAM lParam) {
   std::unique_ptr<ThreadNotifier> notifier;
   if (callback) {
     notifier = ThreadNotifier::create([this](const std::atomic<bool>&) { runCallbacks(); });
@@ -225,8 +223,7 @@ HRESULT SpVoice::readTextFile(LPCWSTR name, std::u16string& text) {
 
 HRESULT SpVoice::Speak(LPCWSTR text, DWORD flags, ULONG* streamNumber) {
   if (streamNumber) *streamNumber = 0;
-  if ((flags & ~kSpeakFlags) || ((flags & SPF_IS_XML) && (flags & SPF_IS_NOT_XML)))
-    return E_INVALIDARG;
+  if ((flags & ~kSpeakFlags) || ((flags & SPF_IS_XML) && (flags & SPF_IS_NOT_XML))) return E_INVALIDARG;
   if (!text) {
     if (!(flags & SPF_PURGEBEFORESPEAK)) return E_POINTER;
     speakQueue_->purge();

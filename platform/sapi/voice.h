@@ -22,8 +22,9 @@
 
 namespace kv::sapi {
 
-class KV_COM_HIDDEN SpVoice final : public kv::com::ComObject<SpVoice, ISpVoice, kv::com::DispatchImpl<SpVoice, ISpeechVoice>,
-                                                 kv::com::ConnectionPointContainerImpl> {
+class KV_COM_HIDDEN SpVoice final
+    : public kv::com::ComObject<SpVoice, ISpVoice, kv::com::DispatchImpl<SpVoice, ISpeechVoice>,
+                                kv::com::ConnectionPointContainerImpl> {
  public:
   SpVoice();
   HRESULT FinalConstruct();
@@ -34,8 +35,7 @@ class KV_COM_HIDDEN SpVoice final : public kv::com::ComObject<SpVoice, ISpVoice,
   // ISpNotifySource
   HRESULT STDMETHODCALLTYPE SetNotifySink(ISpNotifySink* sink) override;
   HRESULT STDMETHODCALLTYPE SetNotifyWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
-  HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK callback, WPARAM wParam,
-                                                      LPARAM lParam) override;
+  HRESULT STDMETHODCALLTYPE SetNotifyCallbackFunction(SPNOTIFYCALLBACK callback, WPARAM wParam, LPARAM lParam) override;
   // ISpEventSource
   HRESULT STDMETHODCALLTYPE SetInterest(ULONGLONG eventInterest, ULONGLONG queuedInterest) override;
   HRESULT STDMETHODCALLTYPE GetEvents(ULONG count, SPEVENT* events, ULONG* fetched) override;
@@ -86,7 +86,7 @@ class KV_COM_HIDDEN SpVoice final : public kv::com::ComObject<SpVoice, ISpVoice,
   std::unique_ptr<SpeakQueue> speakQueue_;
 
   std::mutex lock_;
-  kv::com::ComPtr<ISpObjectToken> voice_;   // null: the default voice, looked up when needed
+  kv::com::ComPtr<ISpObjectToken> voice_;    // null: the default voice, looked up when needed
   kv::com::ComPtr<ISpStreamFormat> stream_;  // null: the audio device
   kv::com::ComPtr<AudioOut> audio_;
   WAVEFORMATEX audioFormat_;  // the device format taken when the output was set

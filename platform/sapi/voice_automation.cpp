@@ -28,10 +28,10 @@ std::span<const kv::com::DispMember> SpVoice::dispatchMembers() {
       M::put<&V::autoSetRate>(dispid::kRate, u"Rate"),
       M::get<&V::autoGetVolume>(dispid::kVolume, u"Volume"),
       M::put<&V::autoSetVolume>(dispid::kVolume, u"Volume"),
-      M::get<&V::autoGetAllowChanges>(dispid::kAllowFormatChanges,
-                                      u"AllowAudioOutputFormatChangesOnNextSet", {VT_BOOL}),
-      M::put<&V::autoSetAllowChanges>(dispid::kAllowFormatChanges,
-                                      u"AllowAudioOutputFormatChangesOnNextSet", {VT_BOOL}),
+      M::get<&V::autoGetAllowChanges>(dispid::kAllowFormatChanges, u"AllowAudioOutputFormatChangesOnNextSet",
+                                      {VT_BOOL}),
+      M::put<&V::autoSetAllowChanges>(dispid::kAllowFormatChanges, u"AllowAudioOutputFormatChangesOnNextSet",
+                                      {VT_BOOL}),
       M::method<&V::autoSpeak>(dispid::kSpeak, u"Speak"),
       M::method<&V::Pause>(dispid::kPause, u"Pause"),
       M::method<&V::Resume>(dispid::kResume, u"Resume"),
@@ -164,8 +164,8 @@ HRESULT SpVoice::autoSpeak(BSTR text, LONG flags, LONG* streamNumber) {
   // An empty text with the purge flag only stops ("Speak "", 2").
   const bool empty = SysStringLen(text) == 0;
   ULONG number = 0;
-  HRESULT hr = Speak(empty && (flags & SPF_PURGEBEFORESPEAK) ? nullptr : (text ? text : u""),
-                     static_cast<DWORD>(flags), &number);
+  HRESULT hr = Speak(empty && (flags & SPF_PURGEBEFORESPEAK) ? nullptr : (text ? text : u""), static_cast<DWORD>(flags),
+                     &number);
   *streamNumber = static_cast<LONG>(number);
   return hr;
 }
@@ -197,8 +197,7 @@ void SpVoice::startAutomationEvents() {
     std::lock_guard g(lock_);
     if (automationEvents_) return;
   }
-  auto notifier =
-      ThreadNotifier::create([this](const std::atomic<bool>& alive) { fireEvents(alive); });
+  auto notifier = ThreadNotifier::create([this](const std::atomic<bool>& alive) { fireEvents(alive); });
   if (!notifier) return;
   {
     std::lock_guard g(lock_);
@@ -243,16 +242,14 @@ void SpVoice::fireEvent(const SPEVENT& e) {
       id = dispid::kVoiceChange;
       ComPtr<ISpObjectToken> token;
       ComPtr<IDispatch> object;
-      if (e.lParam)
-        reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid, token.putVoid());
+      if (e.lParam) reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid, token.putVoid());
       if (token) makeTokenObject(token.get(), object.put());
       args.emplace_back(object.get());
       break;
     }
     case SPEI_TTS_BOOKMARK:
       id = dispid::kBookmark;
-      args.emplace_back(
-          std::u16string_view(e.lParam ? reinterpret_cast<const char16_t*>(e.lParam) : u""));
+      args.emplace_back(std::u16string_view(e.lParam ? reinterpret_cast<const char16_t*>(e.lParam) : u""));
       args.emplace_back(static_cast<LONG>(e.wParam));
       break;
     case SPEI_WORD_BOUNDARY:

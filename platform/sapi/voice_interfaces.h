@@ -50,10 +50,10 @@ enum SPFILEMODE : INT {
 
 // Every text-to-speech event but the audio level, which no client asks for:
 // the default interest of a voice.
-inline constexpr ULONGLONG SPFEI_ALL_TTS_EVENTS =
-    SPFEI(SPEI_START_INPUT_STREAM) | SPFEI(SPEI_END_INPUT_STREAM) | SPFEI(SPEI_VOICE_CHANGE) |
-    SPFEI(SPEI_TTS_BOOKMARK) | SPFEI(SPEI_WORD_BOUNDARY) | SPFEI(SPEI_PHONEME) | SPFEI(SPEI_SENTENCE_BOUNDARY) |
-    SPFEI(SPEI_VISEME);
+inline constexpr ULONGLONG SPFEI_ALL_TTS_EVENTS = SPFEI(SPEI_START_INPUT_STREAM) | SPFEI(SPEI_END_INPUT_STREAM) |
+                                                  SPFEI(SPEI_VOICE_CHANGE) | SPFEI(SPEI_TTS_BOOKMARK) |
+                                                  SPFEI(SPEI_WORD_BOUNDARY) | SPFEI(SPEI_PHONEME) |
+                                                  SPFEI(SPEI_SENTENCE_BOUNDARY) | SPFEI(SPEI_VISEME);
 
 // A callback for notifications; runs on the thread that registered it.
 using SPNOTIFYCALLBACK = void (*)(WPARAM wParam, LPARAM lParam);

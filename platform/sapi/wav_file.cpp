@@ -63,8 +63,7 @@ bool WavFileWriter::open(const std::filesystem::path& target, const WAVEFORMATEX
     return false;
   }
   bound_ = true;
-  const auto h =
-      file_.direct() ? header(format_, kUnknownRiffSize, kUnknownDataSize) : wavHeader(format_, 0);
+  const auto h = file_.direct() ? header(format_, kUnknownRiffSize, kUnknownDataSize) : wavHeader(format_, 0);
   return file_.write(h.data(), h.size()) || fail(file_.message());
 }
 
@@ -107,8 +106,7 @@ bool readWavFile(const std::filesystem::path& path, WavData& out, std::string* e
 bool parseWav(const BYTE* bytes, size_t size, WavData& out, std::string* error) {
   if (!bytes) return fail(error, "not a RIFF WAVE file");
   kv::ByteReader in(bytes, size);
-  if (in.view(4) != "RIFF" || !in.skip(4) || in.view(4) != "WAVE")
-    return fail(error, "not a RIFF WAVE file");
+  if (in.view(4) != "RIFF" || !in.skip(4) || in.view(4) != "WAVE") return fail(error, "not a RIFF WAVE file");
   bool haveFormat = false, haveData = false;
   while (in.remaining() >= 8 && !haveData) {
     const std::string_view tag = in.view(4);
@@ -134,8 +132,8 @@ bool parseWav(const BYTE* bytes, size_t size, WavData& out, std::string* error) 
     if ((chunk & 1) && in.remaining() > 0) in.skip(1);
   }
   if (!haveFormat || !haveData) return fail(error, "missing format or data chunk");
-  if (out.format.wFormatTag != WAVE_FORMAT_PCM || out.format.nChannels == 0 ||
-      out.format.nBlockAlign == 0 || out.format.nSamplesPerSec == 0)
+  if (out.format.wFormatTag != WAVE_FORMAT_PCM || out.format.nChannels == 0 || out.format.nBlockAlign == 0 ||
+      out.format.nSamplesPerSec == 0)
     return fail(error, "not a PCM format");
   return true;
 }

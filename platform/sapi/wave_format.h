@@ -18,7 +18,6 @@ HRESULT copyWaveFormat(const WAVEFORMATEX& format, GUID* formatId, WAVEFORMATEX*
 // The whole of an engine's GetOutputFormat that speaks PCM of one rate,
 // width and channel count, whatever the target asked:
 //   return kv::sapi::pcmOutputFormat(16000, 16, 1, outFormatId, outFormat);
-HRESULT pcmOutputFormat(DWORD samplesPerSec, WORD bitsPerSample, WORD channels, GUID* formatId,
-                        WAVEFORMATEX** out);
+HRESULT pcmOutputFormat(DWORD samplesPerSec, WORD bitsPerSample, WORD channels, GUID* formatId, WAVEFORMATEX** out);
 
 }  // namespace kv::sapi

@@ -1,12 +1,12 @@
 #include "platform/testing/child_process.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 
 extern char** environ;
 

@@ -3,8 +3,8 @@
 // runChild/spawnChild; the child inherits the test's machine root (KV_WINROOT).
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace kvtest {
@@ -32,7 +32,7 @@ std::string binDir();
 
 }  // namespace kvtest
 
-#define KV_TEST_CHILD(name)                                                      \
-  static int kvChild_##name(const std::vector<std::string>& args);               \
+#define KV_TEST_CHILD(name)                                                           \
+  static int kvChild_##name(const std::vector<std::string>& args);                    \
   static const bool kvChildReg_##name = kvtest::registerChild(#name, kvChild_##name); \
   static int kvChild_##name([[maybe_unused]] const std::vector<std::string>& args)

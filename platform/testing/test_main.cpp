@@ -4,11 +4,11 @@
 // or named objects. "--kv-child NAME args..." runs a registered child entry.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "platform/testing/child_process.h"
 

@@ -35,8 +35,7 @@ const UnitMap& repertoireMap() {
       const char16_t unit = static_cast<char16_t>(u);
       char bytes[2];
       BOOL usedDefault = FALSE;
-      const int n = WideCharToMultiByte(CP_BIG5, WC_NO_BEST_FIT_CHARS, &unit, 1, bytes, 2, nullptr,
-                                        &usedDefault);
+      const int n = WideCharToMultiByte(CP_BIG5, WC_NO_BEST_FIT_CHARS, &unit, 1, bytes, 2, nullptr, &usedDefault);
       held[u] = n > 0 && !usedDefault;
     }
     for (std::size_t u = 0; u < map.size(); ++u) {
@@ -78,8 +77,7 @@ std::vector<ListLine> parseList(std::u16string_view text) {
 HRESULT readList(BSTR path, std::u16string& text) {
   std::u16string_view name = kv::com::bstrView(path);
   if (name.empty()) return S_FALSE;
-  const kv::win32::ReadError error =
-      kv::win32::readTextFile(kv::win32::hostPath(name), CP_BIG5, text, kMaxListChars);
+  const kv::win32::ReadError error = kv::win32::readTextFile(kv::win32::hostPath(name), CP_BIG5, text, kMaxListChars);
   if (!error) return S_OK;
   if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) return S_FALSE;
   kv::diagnostic("unibig5", "a list file cannot be read: " + error.reason);
@@ -87,8 +85,7 @@ HRESULT readList(BSTR path, std::u16string& text) {
 }
 
 class UniBig5Component final
-    : public kv::com::ComObject<
-          UniBig5Component, kv::com::DispatchImpl<UniBig5Component, IUniBig5ConverterComponent>> {
+    : public kv::com::ComObject<UniBig5Component, kv::com::DispatchImpl<UniBig5Component, IUniBig5ConverterComponent>> {
  public:
   static std::span<const kv::com::DispMember> dispatchMembers();
 
@@ -120,9 +117,7 @@ class UniBig5Component final
     unmapped_ = 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Version(BSTR* version) override {
-    return put(version, kv::unibig5::kVersion);
-  }
+  HRESULT STDMETHODCALLTYPE get_Version(BSTR* version) override { return put(version, kv::unibig5::kVersion); }
   HRESULT STDMETHODCALLTYPE get_WordCount(LONG* count) override {
     if (!count) return E_POINTER;
     *count = static_cast<LONG>(words_.size());
@@ -154,9 +149,8 @@ class UniBig5Component final
     for (const ListLine& line : parseList(text))
       phrases_.push_back({std::u16string(line.from), std::u16string(line.to)});
     // Longest first, so that a longer phrase wins over one it contains.
-    std::stable_sort(phrases_.begin(), phrases_.end(), [](const Phrase& a, const Phrase& b) {
-      return a.from.size() > b.from.size();
-    });
+    std::stable_sort(phrases_.begin(), phrases_.end(),
+                     [](const Phrase& a, const Phrase& b) { return a.from.size() > b.from.size(); });
     return S_OK;
   }
 
@@ -194,9 +188,7 @@ class UniBig5Component final
         out.push_back(mapped);
       } else {
         // A surrogate pair is one character: one default character.
-        if (unit >= 0xD800 && unit <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 &&
-            text[i] <= 0xDFFF)
-          ++i;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) ++i;
         out.push_back(default_);
         ++unmapped_;
       }
@@ -241,8 +233,7 @@ namespace {
 
 constexpr kv::com::ClassEntry kClasses[] = {
     {&CLSID_UniBig5ConverterComponent, u"UniBig5Conv.UniBig5ConverterComponent.1",
-     u"UniBig5Conv.UniBig5ConverterComponent", u"UniBig5ConverterComponent Class", u"Both",
-     &UniBig5Component::create},
+     u"UniBig5Conv.UniBig5ConverterComponent", u"UniBig5ConverterComponent Class", u"Both", &UniBig5Component::create},
 };
 
 }  // namespace

@@ -23,10 +23,8 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/guid.h"
 
-inline constexpr CLSID CLSID_UniBig5ConverterComponent =
-    kv::com::guid("{E2F6858E-370A-4AFC-BC5B-A2BB58E0A98F}");
-inline constexpr IID IID_IUniBig5ConverterComponent =
-    kv::com::guid("{F535C25B-B569-4122-BC09-07A538762AFA}");
+inline constexpr CLSID CLSID_UniBig5ConverterComponent = kv::com::guid("{E2F6858E-370A-4AFC-BC5B-A2BB58E0A98F}");
+inline constexpr IID IID_IUniBig5ConverterComponent = kv::com::guid("{F535C25B-B569-4122-BC09-07A538762AFA}");
 
 class IUniBig5ConverterComponent : public IDispatch {
  public:

@@ -45,8 +45,7 @@ size_t ansiPrefixLength(std::string_view ansi, size_t limit) {
   if (ansi.size() <= limit) return ansi.size();
   size_t i = 0;
   while (i < ansi.size()) {
-    const size_t step =
-        (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(ansi[i])) && i + 1 < ansi.size()) ? 2 : 1;
+    const size_t step = (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(ansi[i])) && i + 1 < ansi.size()) ? 2 : 1;
     if (i + step > limit) break;
     i += step;
   }

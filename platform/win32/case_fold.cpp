@@ -37,9 +37,7 @@ std::u32string foldCaseUtf8(std::string_view utf8) {
   return out;
 }
 
-bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return a == b || foldCase(a) == foldCase(b);
-}
+bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) { return a == b || foldCase(a) == foldCase(b); }
 
 bool matchesWildcard(std::u32string_view pattern, std::u32string_view name) {
   // Iterative glob match with one backtrack point: linear in practice and

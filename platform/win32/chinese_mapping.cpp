@@ -33,11 +33,9 @@ constexpr MappingException kToSimplifiedExceptions[] = {{u'\u9EBD', u'\u9EBD'}};
 void fill(MapTable& table, const char* id, std::span<const MappingException> exceptions) {
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char16_t>(i);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Transliterator> mapper(
-      icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
+  std::unique_ptr<icu::Transliterator> mapper(icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
   if (U_FAILURE(status) || !mapper) {
-    kv::diagnosticf("chinese mapping",
-                    "ICU has no %s transliterator (%s); characters stay unmapped", id,
+    kv::diagnosticf("chinese mapping", "ICU has no %s transliterator (%s); characters stay unmapped", id,
                     u_errorName(status));
     return;
   }
@@ -113,20 +111,15 @@ int LCMapStringW(LCID /*locale*/, DWORD flags, LPCWSTR src, int srcLen, LPWSTR d
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  const MapTable& table =
-      flags == LCMAP_SIMPLIFIED_CHINESE ? tables().simplified : tables().traditional;
+  const MapTable& table = flags == LCMAP_SIMPLIFIED_CHINESE ? tables().simplified : tables().traditional;
   for (size_t i = 0; i < length; ++i) dst[i] = table[src[i]];
   return static_cast<int>(length);
 }
 
 namespace kv::win32 {
 
-std::u16string toSimplifiedChinese(std::u16string_view text) {
-  return mapWith(tables().simplified, text);
-}
-std::u16string toTraditionalChinese(std::u16string_view text) {
-  return mapWith(tables().traditional, text);
-}
+std::u16string toSimplifiedChinese(std::u16string_view text) { return mapWith(tables().simplified, text); }
+std::u16string toTraditionalChinese(std::u16string_view text) { return mapWith(tables().traditional, text); }
 char16_t simplifiedOf(char16_t unit) { return tables().simplified[unit]; }
 char16_t traditionalOf(char16_t unit) { return tables().traditional[unit]; }
 

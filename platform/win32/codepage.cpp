@@ -17,8 +17,10 @@ UINT resolve(UINT codePage) {
   switch (codePage) {
     case CP_ACP:
     case CP_OEMCP:
-    case CP_THREAD_ACP: return kAnsiCodePage;
-    default: return codePage;
+    case CP_THREAD_ACP:
+      return kAnsiCodePage;
+    default:
+      return codePage;
   }
 }
 
@@ -60,10 +62,9 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
   if (!t.valid() || !src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
       (dst && static_cast<const void*>(src) == static_cast<const void*>(dst)))
     return fail(ERROR_INVALID_PARAMETER);
-  DWORD allowed = t.utf8 ? MB_ERR_INVALID_CHARS
-                         : MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
-  if ((flags & ~allowed) || ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE)))
-    return fail(ERROR_INVALID_FLAGS);
+  DWORD allowed =
+      t.utf8 ? MB_ERR_INVALID_CHARS : MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
+  if ((flags & ~allowed) || ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE))) return fail(ERROR_INVALID_FLAGS);
 
   std::size_t size = srcLen == -1 ? std::strlen(src) + 1 : static_cast<std::size_t>(srcLen);
   auto bytes = reinterpret_cast<const unsigned char*>(src);
@@ -84,8 +85,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
   return finish(units, dstLen);
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
-                        LPCSTR defaultChar, BOOL* usedDefaultChar) {
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen, LPCSTR defaultChar,
+                        BOOL* usedDefaultChar) {
   Target t = target(codePage);
   if (!t.valid() || !src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst) ||
       (dst && static_cast<const void*>(src) == static_cast<const void*>(dst)) ||
@@ -111,8 +112,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPS
     bool twoBytes = t.table->lead[static_cast<unsigned char>(defaultChar[0])] && defaultChar[1] != 0;
     fallback = std::string_view(defaultChar, twoBytes ? 2 : 1);
   }
-  auto r = kv::win32::detail::encodeDbcs(*t.table, src, size, dst, capacity, !(flags & WC_NO_BEST_FIT_CHARS),
-                                         fallback);
+  auto r = kv::win32::detail::encodeDbcs(*t.table, src, size, dst, capacity, !(flags & WC_NO_BEST_FIT_CHARS), fallback);
   if (usedDefaultChar) *usedDefaultChar = r.usedDefault ? TRUE : FALSE;
   return finish(r.bytes, dstLen);
 }
@@ -144,8 +144,8 @@ std::u16string toWide(std::string_view bytes, UINT codePage) {
   if (!t.valid()) return {};
   if (t.utf8) return fromUtf8(bytes);
   std::u16string out(bytes.size(), u'\0');  // every byte gives at most one unit
-  auto r = detail::decodeDbcs(*t.table, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                              out.data(), out.size(), false);
+  auto r = detail::decodeDbcs(*t.table, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data(),
+                              out.size(), false);
   out.resize(r.units);
   return out;
 }

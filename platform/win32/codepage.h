@@ -42,8 +42,8 @@ constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 // *usedDefaultChar is set. For UTF-8, defaultChar and usedDefaultChar must be
 // null; a lone surrogate becomes U+FFFD, or fails with WC_ERR_INVALID_CHARS.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
-                        LPCSTR defaultChar, BOOL* usedDefaultChar);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen, LPCSTR defaultChar,
+                        BOOL* usedDefaultChar);
 UINT GetACP();
 UINT GetOEMCP();
 BOOL IsDBCSLeadByte(BYTE b);

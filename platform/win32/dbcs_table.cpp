@@ -67,8 +67,7 @@ bool buildEncoding(DbcsTable& t, UConverter* conv) {
   int32_t ranges = uset_getItemCount(all.get());
   for (int32_t i = 0; i < ranges; ++i) {
     UChar32 first = 0, last = 0;
-    if (uset_getItem(all.get(), i, &first, &last, nullptr, 0, &err) != 0)
-      continue;  // a string item
+    if (uset_getItem(all.get(), i, &first, &last, nullptr, 0, &err) != 0) continue;  // a string item
     for (UChar32 cp = first; cp <= last && cp <= 0xFFFF; ++cp) {
       if (cp >= 0xD800 && cp <= 0xDFFF) continue;
       UChar unit = static_cast<UChar>(cp);
@@ -132,8 +131,7 @@ namespace {
 // The decoding loop, with the writing policy inlined: `put` stores a unit (or
 // only counts it) and returns nothing.
 template <class Put>
-DecodeResult decodeWith(const DbcsTable& t, const unsigned char* src, std::size_t size,
-                        bool stopOnInvalid, Put put) {
+DecodeResult decodeWith(const DbcsTable& t, const unsigned char* src, std::size_t size, bool stopOnInvalid, Put put) {
   DecodeResult r;
   std::size_t i = 0;
   while (i < size) {
@@ -175,8 +173,8 @@ DecodeResult decodeWith(const DbcsTable& t, const unsigned char* src, std::size_
 
 }  // namespace
 
-DecodeResult decodeDbcs(const DbcsTable& t, const unsigned char* src, std::size_t size,
-                        char16_t* dst, std::size_t capacity, bool stopOnInvalid) {
+DecodeResult decodeDbcs(const DbcsTable& t, const unsigned char* src, std::size_t size, char16_t* dst,
+                        std::size_t capacity, bool stopOnInvalid) {
   std::size_t n = 0;
   DecodeResult r;
   if (capacity >= size) {  // every byte gives at most one unit: no bound to check
@@ -193,8 +191,8 @@ DecodeResult decodeDbcs(const DbcsTable& t, const unsigned char* src, std::size_
   return r;
 }
 
-EncodeResult encodeDbcs(const DbcsTable& t, const char16_t* src, std::size_t size, char* dst,
-                        std::size_t capacity, bool bestFit, std::string_view defaultChar) {
+EncodeResult encodeDbcs(const DbcsTable& t, const char16_t* src, std::size_t size, char* dst, std::size_t capacity,
+                        bool bestFit, std::string_view defaultChar) {
   EncodeResult r;
   std::size_t n = 0;
   auto put = [&](unsigned char byte) {

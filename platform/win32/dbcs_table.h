@@ -56,7 +56,7 @@ struct EncodeResult {
 // Encodes `src` into `dst` like decodeDbcs. A character without a code (a
 // supplementary character or lone surrogate counts once) becomes
 // `defaultChar`; best-fit codes are used only when `bestFit` is set.
-EncodeResult encodeDbcs(const DbcsTable& table, const char16_t* src, std::size_t size, char* dst,
-                        std::size_t capacity, bool bestFit, std::string_view defaultChar);
+EncodeResult encodeDbcs(const DbcsTable& table, const char16_t* src, std::size_t size, char* dst, std::size_t capacity,
+                        bool bestFit, std::string_view defaultChar);
 
 }  // namespace kv::win32::detail

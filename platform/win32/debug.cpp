@@ -48,6 +48,5 @@ DebugOutputHandler setDebugOutputHandler(DebugOutputHandler handler) {
 void OutputDebugStringW(LPCWSTR text) { kv::win32::debugOutput(kv::text::view(text)); }
 
 void OutputDebugStringA(LPCSTR text) {
-  kv::win32::debugOutput(
-      kv::win32::toWide(text ? std::string_view(text) : std::string_view(), CP_ACP));
+  kv::win32::debugOutput(kv::win32::toWide(text ? std::string_view(text) : std::string_view(), CP_ACP));
 }

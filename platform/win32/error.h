@@ -92,8 +92,8 @@ constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
 // length without terminator; 0 with ERROR_MR_MID_NOT_FOUND for an unknown
 // code, ERROR_INSUFFICIENT_BUFFER for a short buffer, ERROR_INVALID_PARAMETER
 // for any other form.
-DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
-                     DWORD size, void* arguments);
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     void* arguments);
 
 namespace kv::win32 {
 

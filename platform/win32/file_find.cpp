@@ -1,8 +1,8 @@
 // FindFirstFileW / FindNextFileW: one folder listed by a wildcard pattern.
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/win32/case_fold.h"
@@ -27,8 +27,8 @@ class FindObject : public KernelObject {
 
 FILETIME fileTime(const struct timespec& t) {
   // 100 ns ticks since 1601-01-01; 11644473600 s lie between 1601 and 1970.
-  const ULONGLONG ticks = (static_cast<ULONGLONG>(t.tv_sec) + 11644473600ull) * 10000000ull +
-                          static_cast<ULONGLONG>(t.tv_nsec) / 100;
+  const ULONGLONG ticks =
+      (static_cast<ULONGLONG>(t.tv_sec) + 11644473600ull) * 10000000ull + static_cast<ULONGLONG>(t.tv_nsec) / 100;
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 

@@ -31,8 +31,7 @@ BOOL failOn(int err, const fs::path& path) { return fail(fileErrorFromErrno(err,
 std::u16string wide(LPCSTR text) { return text ? toWide(text, CP_ACP) : std::u16string(); }
 
 void syncFolder(const fs::path& folder) {
-  kv::UniqueFd dir(
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  kv::UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) ::fsync(dir.get());
 }
 
@@ -66,8 +65,7 @@ int copyInto(int source, const struct stat& st, const fs::path& to, bool noRepla
   // On failure the placeholder goes again, unless someone replaced it.
   auto failed = [&](int err) {
     struct stat now;
-    if (placeholder && ::lstat(to.c_str(), &now) == 0 && now.st_ino == reserved.st_ino &&
-        now.st_dev == reserved.st_dev)
+    if (placeholder && ::lstat(to.c_str(), &now) == 0 && now.st_ino == reserved.st_ino && now.st_dev == reserved.st_dev)
       ::unlink(to.c_str());
     return err ? err : EIO;
   };
@@ -220,9 +218,7 @@ DWORD GetFileAttributesW(LPCWSTR name) {
   return (st.st_mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
-DWORD GetFileAttributesA(LPCSTR name) {
-  return GetFileAttributesW(name ? wide(name).c_str() : nullptr);
-}
+DWORD GetFileAttributesA(LPCSTR name) { return GetFileAttributesW(name ? wide(name).c_str() : nullptr); }
 
 UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR tempFileName) {
   if (!path || !tempFileName) {
@@ -288,8 +284,7 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
   }
   WCHAR name[MAX_PATH];
   const std::u16string widePrefix = wide(prefix);
-  UINT number =
-      GetTempFileNameW(wide(path).c_str(), prefix ? widePrefix.c_str() : nullptr, unique, name);
+  UINT number = GetTempFileNameW(wide(path).c_str(), prefix ? widePrefix.c_str() : nullptr, unique, name);
   if (number == 0) return 0;
   const std::string bytes = toMultiByte(name, CP_ACP);
   if (bytes.size() >= MAX_PATH) {

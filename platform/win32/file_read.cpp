@@ -1,10 +1,10 @@
 #include "platform/win32/file_read.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/base/unique_fd.h"
 #include "platform/win32/codepage.h"

@@ -1,11 +1,11 @@
 // File handles: CreateFile and the calls on an open file.
 #include "platform/win32/files.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <mutex>
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
@@ -51,10 +51,18 @@ BOOL fail(DWORD error) {
 bool seek(FileObject& file, LONGLONG distance, DWORD method, LONGLONG* position) {
   int whence;
   switch (method) {
-    case FILE_BEGIN: whence = SEEK_SET; break;
-    case FILE_CURRENT: whence = SEEK_CUR; break;
-    case FILE_END: whence = SEEK_END; break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return false;
+    case FILE_BEGIN:
+      whence = SEEK_SET;
+      break;
+    case FILE_CURRENT:
+      whence = SEEK_CUR;
+      break;
+    case FILE_END:
+      whence = SEEK_END;
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
   }
   std::lock_guard g(file.lock());
   off_t result = ::lseek(file.fd(), static_cast<off_t>(distance), whence);
@@ -92,8 +100,7 @@ DWORD fileErrorFromErrno(int err, const fs::path& path) {
 
 using namespace kv::win32;
 
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
-                   HANDLE) {
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE) {
   if (!name || !*name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -110,9 +117,15 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   int fd = -1;
   bool existed = false;
   switch (disposition) {
-    case CREATE_NEW: fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666); break;
-    case OPEN_EXISTING: fd = ::open(path.c_str(), flags); break;
-    case TRUNCATE_EXISTING: fd = ::open(path.c_str(), flags | O_TRUNC); break;
+    case CREATE_NEW:
+      fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+      break;
+    case OPEN_EXISTING:
+      fd = ::open(path.c_str(), flags);
+      break;
+    case TRUNCATE_EXISTING:
+      fd = ::open(path.c_str(), flags | O_TRUNC);
+      break;
     case CREATE_ALWAYS:
     case OPEN_ALWAYS: {
       const int truncate = disposition == CREATE_ALWAYS ? O_TRUNC : 0;
@@ -131,7 +144,9 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
       }
       break;
     }
-    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
   }
   if (fd < 0) {
     const int err = errno;

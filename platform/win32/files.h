@@ -65,10 +65,10 @@ using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 // be opened (ERROR_ACCESS_DENIED); a missing file gives ERROR_FILE_NOT_FOUND,
 // a missing folder on the way ERROR_PATH_NOT_FOUND. Flags and attributes
 // (FILE_ATTRIBUTE_*, FILE_FLAG_*) and template files are accepted and ignored.
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                   DWORD disposition, DWORD flags, HANDLE templateFile);
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                   DWORD disposition, DWORD flags, HANDLE templateFile);
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile);
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile);
 // Reads until `toRead` bytes or the end of the file (0 bytes read at the end
 // is success); writes everything or fails.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);

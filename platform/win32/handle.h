@@ -28,6 +28,6 @@ std::shared_ptr<T> lookupHandleAs(HANDLE handle) {
 
 BOOL CloseHandle(HANDLE handle);
 // A second handle to the same object (same process only).
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
-                     DWORD access, BOOL inherit, DWORD options);
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
+                     BOOL inherit, DWORD options);
 HANDLE GetCurrentProcess();

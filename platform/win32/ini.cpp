@@ -50,8 +50,7 @@ Answer query(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR fileNam
     return answer;
   }
   std::u16string_view fallback = defaultValue ? defaultValue : u"";
-  while (!fallback.empty() && (fallback.back() == u' ' || fallback.back() == u'\t'))
-    fallback.remove_suffix(1);
+  while (!fallback.empty() && (fallback.back() == u' ' || fallback.back() == u'\t')) fallback.remove_suffix(1);
   answer.value = fallback;
   SetLastError(ERROR_FILE_NOT_FOUND);
   return answer;
@@ -113,20 +112,19 @@ bool hasLineBreak(LPCWSTR text) {
 
 using namespace kv::win32;
 
-DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
-                               DWORD size, LPCWSTR fileName) {
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
+                               LPCWSTR fileName) {
   if (!buffer || size == 0) return 0;
   return answerW(query(section, key, defaultValue, fileName), buffer, size);
 }
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                               DWORD size, LPCSTR fileName) {
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName) {
   if (!buffer || size == 0) return 0;
   const std::u16string s = section ? wide(section) : u"", k = key ? wide(key) : u"";
-  const std::u16string d = defaultValue ? wide(defaultValue) : u"",
-                       f = fileName ? wide(fileName) : u"";
-  Answer answer = query(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr,
-                        defaultValue ? d.c_str() : nullptr, fileName ? f.c_str() : nullptr);
+  const std::u16string d = defaultValue ? wide(defaultValue) : u"", f = fileName ? wide(fileName) : u"";
+  Answer answer = query(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, defaultValue ? d.c_str() : nullptr,
+                        fileName ? f.c_str() : nullptr);
   return answerA(answer, buffer, size);
 }
 
@@ -138,8 +136,7 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
   if (!section || !key) return static_cast<UINT>(defaultValue);
   const std::u16string f = fileName ? wide(fileName) : u"";
-  return GetPrivateProfileIntW(wide(section).c_str(), wide(key).c_str(), defaultValue,
-                               fileName ? f.c_str() : nullptr);
+  return GetPrivateProfileIntW(wide(section).c_str(), wide(key).c_str(), defaultValue, fileName ? f.c_str() : nullptr);
 }
 
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName) {
@@ -167,8 +164,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   // The folder is locked while the file in it is read, changed and replaced.
   const kv::LockedFile lock(file.parent_path(), {.folder = true});
   if (!lock.held()) {
-    SetLastError(lock.error() == EACCES ? ERROR_ACCESS_DENIED
-                                        : fileErrorFromErrno(lock.error(), file.parent_path()));
+    SetLastError(lock.error() == EACCES ? ERROR_ACCESS_DENIED : fileErrorFromErrno(lock.error(), file.parent_path()));
     return FALSE;
   }
   bool existed = false;

@@ -29,8 +29,7 @@ std::u16string decodeBytes(std::string_view raw, IniDocument::Encoding encoding)
     case IniDocument::Encoding::Utf16: {
       std::u16string text;
       text.reserve(raw.size() / 2);
-      for (size_t i = 0; i + 1 < raw.size(); i += 2)
-        text += static_cast<char16_t>(kv::loadLe16(raw.data() + i));
+      for (size_t i = 0; i + 1 < raw.size(); i += 2) text += static_cast<char16_t>(kv::loadLe16(raw.data() + i));
       return text;
     }
     case IniDocument::Encoding::Ansi:
@@ -60,8 +59,7 @@ IniDocument IniDocument::parse(std::string_view bytes) {
   // Line feeds and carriage returns are single units in every encoding here
   // (0x0A and 0x0D are never Big5 trail bytes), so split on the raw bytes.
   auto unitAt = [&](size_t i) -> char16_t {
-    return unit == 1 ? static_cast<uint8_t>(body[i])
-                     : static_cast<char16_t>(kv::loadLe16(body.data() + i));
+    return unit == 1 ? static_cast<uint8_t>(body[i]) : static_cast<char16_t>(kv::loadLe16(body.data() + i));
   };
   bool sawCrLf = false, sawLf = false;
   size_t start = 0;
@@ -93,8 +91,7 @@ std::optional<IniDocument> IniDocument::load(const fs::path& file, bool* existed
   if (existed) *existed = false;
   std::string bytes;
   if (ReadError error = readWholeFile(file, bytes, kMaxFileSize)) {
-    if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND)
-      return IniDocument();
+    if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) return IniDocument();
     // Anything but a regular file of reasonable size is no INI file.
     SetLastError(error.code == ERROR_FILE_TOO_LARGE ? ERROR_ACCESS_DENIED : error.code);
     return std::nullopt;
@@ -124,8 +121,7 @@ IniDocument::Parsed IniDocument::parseLine(std::u16string_view text) {
   return p;
 }
 
-std::optional<std::pair<size_t, size_t>> IniDocument::sectionRange(
-    std::u16string_view section) const {
+std::optional<std::pair<size_t, size_t>> IniDocument::sectionRange(std::u16string_view section) const {
   const std::u16string_view wanted = trim(section);
   for (size_t i = 0; i < lines_.size(); ++i) {
     Parsed p = parseLine(lines_[i].text);
@@ -160,8 +156,7 @@ std::vector<std::u16string> IniDocument::keyNames(std::u16string_view section) c
   return names;
 }
 
-std::optional<std::u16string> IniDocument::value(std::u16string_view section,
-                                                 std::u16string_view key) const {
+std::optional<std::u16string> IniDocument::value(std::u16string_view section, std::u16string_view key) const {
   auto range = sectionRange(section);
   if (!range) return std::nullopt;
   const std::u16string_view wanted = trim(key);
@@ -176,8 +171,7 @@ std::optional<std::u16string> IniDocument::value(std::u16string_view section,
   return std::nullopt;
 }
 
-bool IniDocument::setValue(std::u16string_view section, std::u16string_view key,
-                           std::u16string_view value) {
+bool IniDocument::setValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   const std::u16string_view wantedKey = trim(key);
   auto range = sectionRange(section);
   if (!range) {
@@ -260,13 +254,9 @@ std::string IniDocument::serialise() {
       for (Line& line : lines_) line.changed = true;
     }
   }
-  std::string out = encoding_ == Encoding::Utf16  ? "\xFF\xFE"
-                    : encoding_ == Encoding::Utf8 ? "\xEF\xBB\xBF"
-                                                  : "";
+  std::string out = encoding_ == Encoding::Utf16 ? "\xFF\xFE" : encoding_ == Encoding::Utf8 ? "\xEF\xBB\xBF" : "";
   const std::string lineEnd =
-      encoding_ == Encoding::Utf16
-          ? encode(std::u16string(lineEnd_.begin(), lineEnd_.end()), nullptr)
-          : lineEnd_;
+      encoding_ == Encoding::Utf16 ? encode(std::u16string(lineEnd_.begin(), lineEnd_.end()), nullptr) : lineEnd_;
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Line& line = lines_[i];
     out += line.changed ? encode(line.text, nullptr) : line.raw;

@@ -50,8 +50,7 @@ std::u16string sharedObjectName(std::u16string name) {
   }
   const size_t dot = name.rfind(u'.');
   if (dot == std::u16string::npos || dot < start) return name + u".so";
-  if (equalsIgnoringCase(std::u16string_view(name).substr(dot), u".dll"))
-    return name.substr(0, dot) + u".so";
+  if (equalsIgnoringCase(std::u16string_view(name).substr(dot), u".dll")) return name.substr(0, dot) + u".so";
   return name;
 }
 
@@ -83,8 +82,7 @@ bool isModule(void* handle) {
 fs::path moduleFile(HMODULE module) {
   if (!module) return programPath();
   link_map* map = nullptr;
-  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name)
-    return programPath();
+  if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name) return programPath();
   return map->l_name;
 }
 
@@ -132,8 +130,7 @@ HMODULE LoadLibraryW(LPCWSTR name) {
     ++modules.counts[handle];
     return static_cast<HMODULE>(handle);
   }
-  if (debugLoader())
-    kv::diagnosticf("libraries", "LoadLibrary: %s not found", toUtf8(name).c_str());
+  if (debugLoader()) kv::diagnosticf("libraries", "LoadLibrary: %s not found", toUtf8(name).c_str());
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
 }
@@ -206,8 +203,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     return 0;
   }
   bool truncated = false;
-  const DWORD n = copyTruncatedA(toMultiByte(windowsPath(moduleFile(module)), CP_ACP), buffer, size,
-                                 &truncated);
+  const DWORD n = copyTruncatedA(toMultiByte(windowsPath(moduleFile(module)), CP_ACP), buffer, size, &truncated);
   if (truncated) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;

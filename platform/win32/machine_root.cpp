@@ -1,17 +1,16 @@
 #include "platform/win32/machine_root.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace kv::win32 {
 
 std::filesystem::path machineRoot() {
   if (const char* root = std::getenv("KV_WINROOT"); root && *root) return root;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "korvale";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "korvale";
   const char* home = std::getenv("HOME");
   return std::filesystem::path(home && *home ? home : "/tmp") / ".local/share/korvale";
 }
@@ -61,10 +60,9 @@ bool ensureMachineLayout(std::string* error) {
 
   const std::filesystem::path profile = c / "users" / userName();
   const std::filesystem::path folders[] = {
-      c / "Windows/System32",     c / "ProgramData",          c / "Program Files",
-      profile / "AppData/Roaming", profile / "AppData/Local", profile / "Documents",
-      profile / "Desktop",        profile / "Temp",           root / "registry",
-      root / "objects",
+      c / "Windows/System32",    c / "ProgramData",     c / "Program Files", profile / "AppData/Roaming",
+      profile / "AppData/Local", profile / "Documents", profile / "Desktop", profile / "Temp",
+      root / "registry",         root / "objects",
   };
   for (const auto& folder : folders) {
     std::filesystem::create_directories(folder, ec);

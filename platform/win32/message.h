@@ -115,10 +115,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 // queue (WAIT_OBJECT_0 + count). Input counts when it arrived since the
 // thread last looked at its queue, or with MWMO_INPUTAVAILABLE when any is
 // there.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
-                                DWORD wakeMask);
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask,
-                                  DWORD flags);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags);
 
 namespace kv::win32 {
 

@@ -92,22 +92,22 @@ struct MessageBoxRecorder::State {
 };
 
 MessageBoxRecorder::MessageBoxRecorder() : state_(std::make_shared<State>()) {
-  previous_ = setMessageBoxHandler([state = state_](HWND owner, std::u16string_view text,
-                                                    std::u16string_view caption, UINT type) {
-    int answer;
-    {
-      std::lock_guard g(state->lock);
-      state->boxes.push_back(Box{owner, std::u16string(text), std::u16string(caption), type});
-      if (state->answers.empty()) {
-        answer = defaultMessageBoxAnswer(type);
-      } else {
-        answer = state->answers.front();
-        state->answers.pop_front();
-      }
-    }
-    state->shown.notify_all();
-    return answer;
-  });
+  previous_ = setMessageBoxHandler(
+      [state = state_](HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
+        int answer;
+        {
+          std::lock_guard g(state->lock);
+          state->boxes.push_back(Box{owner, std::u16string(text), std::u16string(caption), type});
+          if (state->answers.empty()) {
+            answer = defaultMessageBoxAnswer(type);
+          } else {
+            answer = state->answers.front();
+            state->answers.pop_front();
+          }
+        }
+        state->shown.notify_all();
+        return answer;
+      });
 }
 
 MessageBoxRecorder::~MessageBoxRecorder() { setMessageBoxHandler(std::move(previous_)); }
@@ -139,8 +139,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     SetLastError(ERROR_INVALID_MSGBOX_STYLE);
     return 0;
   }
-  return kv::win32::currentHandler()(owner, kv::text::view(text), caption ? caption : u"Error",
-                                     type);
+  return kv::win32::currentHandler()(owner, kv::text::view(text), caption ? caption : u"Error", type);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

@@ -73,8 +73,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace kv::win32 {
 
-using MessageBoxHandler = std::function<int(HWND owner, std::u16string_view text,
-                                            std::u16string_view caption, UINT type)>;
+using MessageBoxHandler =
+    std::function<int(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type)>;
 
 // Installs `handler` for every thread of the process and returns the one it
 // replaces; an empty handler puts the headless default back. The handler is
@@ -117,8 +117,7 @@ class MessageBoxRecorder {
   std::vector<Box> boxes() const;
   std::size_t count() const;
   // Waits until at least `count` boxes were shown; false on timeout.
-  bool waitFor(std::size_t count,
-               std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
   struct State;

@@ -144,23 +144,20 @@ bool serveOneSent(MessageQueue& self) {
     completeSent(*message, 0, ERROR_INVALID_WINDOW_HANDLE);
     return true;
   }
-  LRESULT result =
-      callWindowProcedure(message->hwnd, message->msg, message->wParam, message->lParam);
+  LRESULT result = callWindowProcedure(message->hwnd, message->msg, message->wParam, message->lParam);
   completeSent(*message, result, 0);
   return true;
 }
 
 DWORD remainingMs(DWORD timeoutMs, std::chrono::steady_clock::time_point deadline) {
   if (timeoutMs == INFINITE) return INFINITE;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() <= 0 ? 0
-                           : static_cast<DWORD>(std::min<long long>(left.count(), INFINITE - 1));
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(left.count(), INFINITE - 1));
 }
 
 bool awaitReply(MessageQueue& self, SentMessage& message, DWORD timeoutMs, bool serveSent) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(timeoutMs == INFINITE ? 0 : timeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs == INFINITE ? 0 : timeoutMs);
   const DWORD mask = QS_REPLY_INTERNAL | (serveSent ? QS_SENDMESSAGE : 0);
   for (;;) {
     {
@@ -184,16 +181,15 @@ bool awaitReply(MessageQueue& self, SentMessage& message, DWORD timeoutMs, bool 
   }
 }
 
-DWORD waitQueueOrObjects(MessageQueue& self, DWORD count, const HANDLE* handles, BOOL waitAll,
-                         DWORD timeoutMs, DWORD mask, bool inputAvailable) {
+DWORD waitQueueOrObjects(MessageQueue& self, DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
+                         DWORD mask, bool inputAvailable) {
   {
     std::lock_guard g(self.lock);
     self.wake.clear();
     self.waitMask = mask;
     // A sent message counts until it is handled, however old it is.
     const DWORD content = self.contentLocked();
-    DWORD present =
-        (inputAvailable ? content : self.newBits & ~QS_SENDMESSAGE) | (content & QS_SENDMESSAGE);
+    DWORD present = (inputAvailable ? content : self.newBits & ~QS_SENDMESSAGE) | (content & QS_SENDMESSAGE);
     // Objects are looked at first, so the latch only marks the input.
     if (present & mask) self.wake.notify();
   }

@@ -92,8 +92,8 @@ bool awaitReply(MessageQueue& self, SentMessage& message, DWORD timeoutMs, bool 
 // Waits for the handles or for input of `mask` arriving in `self`. Input
 // already there counts when `inputAvailable`, else only input that arrived
 // since the thread last looked at its queue.
-DWORD waitQueueOrObjects(MessageQueue& self, DWORD count, const HANDLE* handles, BOOL waitAll,
-                         DWORD timeoutMs, DWORD mask, bool inputAvailable);
+DWORD waitQueueOrObjects(MessageQueue& self, DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
+                         DWORD mask, bool inputAvailable);
 
 // Milliseconds left until `deadline` for a wait, INFINITE stays INFINITE.
 DWORD remainingMs(DWORD timeoutMs, std::chrono::steady_clock::time_point deadline);

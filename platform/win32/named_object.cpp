@@ -84,9 +84,7 @@ bool readHeader(int fd, NamedType& type, std::uint64_t& size) {
 
 std::string segmentPrefix() { return "kv-" + machineTag() + "-"; }
 std::string segmentName(const std::string& stem) { return "/" + segmentPrefix() + stem; }
-std::filesystem::path lockPath(const std::string& stem) {
-  return objectsFolder() / (stem + ".obj");
-}
+std::filesystem::path lockPath(const std::string& stem) { return objectsFolder() / (stem + ".obj"); }
 
 // The machine-wide namespace lock: creating, opening and removing objects of
 // the root happen one at a time across processes. held() is false when the
@@ -184,8 +182,8 @@ void sweepAtExit() {
 // the process that found no holder. `size` is the mapping's size on entry
 // and the segment's size on return; an invalid descriptor with the last
 // error set on failure.
-kv::UniqueFd createSegment(int lockFd, const std::filesystem::path& path,
-                           const std::string& segment, NamedType type, std::uint64_t& size) {
+kv::UniqueFd createSegment(int lockFd, const std::filesystem::path& path, const std::string& segment, NamedType type,
+                           std::uint64_t& size) {
   const std::uint64_t segmentSize = type == NamedType::Mapping ? size : kStateSegmentSize;
   if (!writeHeader(lockFd, type, segmentSize)) {
     failSystem("cannot write", path.string());
@@ -205,8 +203,8 @@ kv::UniqueFd createSegment(int lockFd, const std::filesystem::path& path,
 
 // The segment of an object other processes hold, checked against its
 // record; `size` is set from the record.
-kv::UniqueFd openSegment(int lockFd, const std::filesystem::path& path, const std::string& segment,
-                         NamedType type, std::uint64_t& size) {
+kv::UniqueFd openSegment(int lockFd, const std::filesystem::path& path, const std::string& segment, NamedType type,
+                         std::uint64_t& size) {
   NamedType existing{};
   if (!readHeader(lockFd, existing, size)) {
     kv::diagnosticf("kernel objects", "%s is not an object record", path.c_str());
@@ -219,8 +217,7 @@ kv::UniqueFd openSegment(int lockFd, const std::filesystem::path& path, const st
   }
   kv::UniqueFd segmentFd(shm_open(segment.c_str(), O_RDWR | O_CLOEXEC, 0600));
   struct stat st {};
-  if (!segmentFd || fstat(segmentFd.get(), &st) != 0 ||
-      static_cast<std::uint64_t>(st.st_size) < size) {
+  if (!segmentFd || fstat(segmentFd.get(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < size) {
     failSystem("cannot open the segment", segment);
     return {};
   }
@@ -229,8 +226,8 @@ kv::UniqueFd openSegment(int lockFd, const std::filesystem::path& path, const st
 
 }  // namespace
 
-NamedObject::NamedObject(std::u16string name, std::string fileStem, NamedType type,
-                         std::uint64_t size, int lockFd, int segmentFd)
+NamedObject::NamedObject(std::u16string name, std::string fileStem, NamedType type, std::uint64_t size, int lockFd,
+                         int segmentFd)
     : name_(std::move(name)),
       fileStem_(std::move(fileStem)),
       type_(type),
@@ -258,8 +255,7 @@ NamedObject::~NamedObject() {
   close(segmentFd_);
   auto& n = space();
   std::lock_guard g(n.lock);
-  if (auto it = n.objects.find(name_); it != n.objects.end() && it->second.object.expired())
-    n.objects.erase(it);
+  if (auto it = n.objects.find(name_); it != n.objects.end() && it->second.object.expired()) n.objects.erase(it);
   std::erase(n.holds, this);
   const kv::LockedFile machine = machineLock(false);
   // Our own shared lock turns exclusive only when no other holder is left.
@@ -281,8 +277,8 @@ void NamedObject::disown() { setLock(lockFd_, F_UNLCK, kOwnerByte, false); }
 std::string objectFileStem(std::u16string_view name) {
   std::string out;
   for (char16_t c : name) {
-    bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                c == u'_' || c == u'-';
+    bool keep =
+        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
     if (keep) {
       out += static_cast<char>(c);
     } else {
@@ -312,9 +308,8 @@ void sweepDeadObjects() {
   sweepLocked();
 }
 
-std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, NamedType type,
-                                                std::uint64_t size, bool create,
-                                                const MakeNamed& make, bool* existed) {
+std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, NamedType type, std::uint64_t size,
+                                                bool create, const MakeNamed& make, bool* existed) {
   if (existed) *existed = false;
   std::u16string name(stripPrefix(rawName));
   if (name.empty()) {
@@ -333,8 +328,7 @@ std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, Nam
     std::atexit(sweepAtExit);
   }
 
-  if (auto it = n.objects.find(name);
-      it != n.objects.end() && (result = it->second.object.lock())) {
+  if (auto it = n.objects.find(name); it != n.objects.end() && (result = it->second.object.lock())) {
     if (it->second.type != type) {
       SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
@@ -377,8 +371,7 @@ std::shared_ptr<KernelObject> findOrCreateNamed(std::u16string_view rawName, Nam
     failSystem("cannot hold", path.string());
     return nullptr;
   }
-  hold =
-      std::make_shared<NamedObject>(name, stem, type, size, lockFd.release(), segmentFd.release());
+  hold = std::make_shared<NamedObject>(name, stem, type, size, lockFd.release(), segmentFd.release());
   if (type != NamedType::Mapping && !hold->words()) {
     failSystem("cannot map the state of", segment);
     return nullptr;

@@ -29,8 +29,7 @@ enum class NamedType : std::uint32_t { Mutex = 1, Semaphore = 2, Event = 3, Mapp
 // processes.
 class NamedObject {
  public:
-  NamedObject(std::u16string name, std::string fileStem, NamedType type, std::uint64_t size, int lockFd,
-              int segmentFd);
+  NamedObject(std::u16string name, std::string fileStem, NamedType type, std::uint64_t size, int lockFd, int segmentFd);
   ~NamedObject();
   NamedObject(const NamedObject&) = delete;
   NamedObject& operator=(const NamedObject&) = delete;

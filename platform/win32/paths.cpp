@@ -133,8 +133,7 @@ fs::path hostPath(std::u16string_view windowsPath) {
     return underDrive(windowsPath[0], std::string_view(text).substr(2));
   // "\Windows" is rooted on the current drive, which is always C here;
   // "\\server" (UNC) is left alone.
-  if (windowsPath[0] == u'\\' && (windowsPath.size() == 1 || windowsPath[1] != u'\\'))
-    return underDrive(u'C', text);
+  if (windowsPath[0] == u'\\' && (windowsPath.size() == 1 || windowsPath[1] != u'\\')) return underDrive(u'C', text);
   return resolveIgnoringCase(fs::path(text).lexically_normal());
 }
 

@@ -79,12 +79,10 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
 LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result);
-LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
-                     REGSAM access, const SECURITY_ATTRIBUTES* security, PHKEY result,
-                     LPDWORD disposition);
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
-                     REGSAM access, const SECURITY_ATTRIBUTES* security, PHKEY result,
-                     LPDWORD disposition);
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
+                     const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
+                     const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
 LONG RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
 LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result);
 LONG RegCloseKey(HKEY key);
@@ -93,14 +91,10 @@ LONG RegCloseKey(HKEY key);
 // terminator reads back terminated: the size asked for or reported counts
 // the terminator, and a buffer that holds the stored characters but not the
 // terminator still receives them (unterminated) with the stored size.
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD size);
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                      LPDWORD size);
-LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD size);
-LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD size);
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 LONG RegDeleteValueA(HKEY key, LPCSTR name);
 // Deletes a key that has no sub-keys (ERROR_ACCESS_DENIED otherwise).
@@ -110,25 +104,24 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey);
 
 // Sub-keys enumerate in the order of their upper-cased names, values in the
-// order they were first set. Last-write times are not kept (reported as 0). Name sizes are in characters (A: bytes) and count the
-// terminator on the way in, not on the way out.
-LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved,
-                   LPWSTR keyClass, LPDWORD classSize, FILETIME* lastWrite);
-LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
-                   LPSTR keyClass, LPDWORD classSize, FILETIME* lastWrite);
+// order they were first set. Last-write times are not kept (reported as 0). Name sizes are in characters (A: bytes) and
+// count the terminator on the way in, not on the way out.
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved, LPWSTR keyClass,
+                   LPDWORD classSize, FILETIME* lastWrite);
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPSTR keyClass,
+                   LPDWORD classSize, FILETIME* lastWrite);
 LONG RegEnumKeyW(HKEY key, DWORD index, LPWSTR name, DWORD nameSize);
 LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize);
-LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved,
-                   LPDWORD type, LPBYTE data, LPDWORD dataSize);
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
-                   LPDWORD type, LPBYTE data, LPDWORD dataSize);
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize);
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize);
 
 // Counts and the longest sub-key name, value name (characters, without
 // terminator) and value data (bytes, as RegQueryValueExW would need them).
-LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD reserved,
-                      LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength,
-                      LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
-                      LPDWORD securityDescriptorSize, FILETIME* lastWrite);
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD reserved, LPDWORD subKeys,
+                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                      LPDWORD maxValueLength, LPDWORD securityDescriptorSize, FILETIME* lastWrite);
 // The default value of `subKey` (or of `key`) as text; a key without a
 // default value gives the empty text. `size` is in bytes.
 LONG RegQueryValueW(HKEY key, LPCWSTR subKey, LPWSTR data, PLONG size);

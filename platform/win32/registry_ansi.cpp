@@ -67,8 +67,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
   auto valueName = wide(name);
   DWORD storedType = 0;
   std::vector<BYTE> stored;
-  LONG rc = queryRawValue(key, valueName ? std::u16string_view(*valueName) : std::u16string_view(), &storedType,
-                          &stored);
+  LONG rc =
+      queryRawValue(key, valueName ? std::u16string_view(*valueName) : std::u16string_view(), &storedType, &stored);
   if (rc != kSuccess) return rc;
   if (type) *type = storedType;
   return copyValueData(storedType, ansiData(storedType, stored), 1, data, size);
@@ -95,8 +95,8 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   return RegDeleteKeyW(key, ptr(sub));
 }
 
-LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass,
-                   LPDWORD classSize, FILETIME* lastWrite) {
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass, LPDWORD classSize,
+                   FILETIME* lastWrite) {
   if (!name || !nameSize) return code(ERROR_INVALID_PARAMETER);
   std::u16string subKey;
   if (LONG rc = enumSubKeyName(key, index, &subKey); rc != kSuccess) return rc;

@@ -27,8 +27,7 @@ namespace {
 // for the causes a caller can act on: no access, a full disk.
 LONG writeError(int err) {
   const DWORD code = errorFromErrno(err);
-  return static_cast<LONG>(
-      code == ERROR_ACCESS_DENIED || code == ERROR_DISK_FULL ? code : ERROR_CANTWRITE);
+  return static_cast<LONG>(code == ERROR_ACCESS_DENIED || code == ERROR_DISK_FULL ? code : ERROR_CANTWRITE);
 }
 
 // Earlier versions wrote the hive through "<hive>.reg.tmp-<pid>-<n>"; such
@@ -41,14 +40,11 @@ void removeOldTemporaries(const std::filesystem::path& file) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(prefix)) continue;
     const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      ::unlink(entry.path().c_str());
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
   }
 }
 
-const char* hiveRootName(HiveId id) {
-  return id == HiveId::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
+const char* hiveRootName(HiveId id) { return id == HiveId::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"; }
 
 }  // namespace
 
@@ -77,8 +73,7 @@ bool applyScriptOp(Key& hiveRoot, const Path& path, const ScriptOp& op) {
         key = &key->ensureSubKey(name, &created);
         changed = changed || created;
       }
-      if (op.kind == ScriptOp::SetValue)
-        changed = key->setValue(op.name, op.type, op.data) || changed;
+      if (op.kind == ScriptOp::SetValue) changed = key->setValue(op.name, op.type, op.data) || changed;
       return changed;
     }
     case ScriptOp::DeleteKey: {
@@ -100,9 +95,7 @@ bool applyScriptOp(Key& hiveRoot, const Path& path, const ScriptOp& op) {
 }
 
 Hive::Hive(HiveId id, std::filesystem::path file)
-    : id_(id),
-      file_(std::move(file)),
-      lockFile_(file_.parent_path() / (file_.stem().string() + ".lock")) {}
+    : id_(id), file_(std::move(file)), lockFile_(file_.parent_path() / (file_.stem().string() + ".lock")) {}
 
 Hive::~Hive() = default;
 
@@ -124,8 +117,7 @@ bool Hive::openLockFile(bool create) {
     lockFd_.reset();
   }
   lockFd_.reset(::open(lockFile_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666));
-  if (!lockFd_ && !create && errno == EACCES)
-    lockFd_.reset(::open(lockFile_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!lockFd_ && !create && errno == EACCES) lockFd_.reset(::open(lockFile_.c_str(), O_RDONLY | O_CLOEXEC));
   return static_cast<bool>(lockFd_);
 }
 
@@ -177,8 +169,7 @@ LONG Hive::load(std::uint64_t generation) {
         stamp_ = Stamp{};  // removed since the stat
       } else {
         kv::diagnosticf("registry", "cannot read %s: %s", file_.c_str(), error.reason.c_str());
-        return static_cast<LONG>(error.code == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED
-                                                                   : ERROR_CANTREAD);
+        return static_cast<LONG>(error.code == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_CANTREAD);
       }
     }
     applyFile(text);
@@ -194,8 +185,8 @@ void Hive::applyFile(std::string_view text) {
   for (const auto& op : script.ops) {
     RootLocation where = locateRoot(op.root);
     if (where.hive != id_) {
-      script.errors.push_back({op.line, std::string("a key of ") + rootName(op.root) + " in the " +
-                                            hiveRootName(id_) + " hive"});
+      script.errors.push_back(
+          {op.line, std::string("a key of ") + rootName(op.root) + " in the " + hiveRootName(id_) + " hive"});
       continue;
     }
     Path path = where.prefix;
@@ -208,8 +199,7 @@ void Hive::applyFile(std::string_view text) {
     kv::diagnosticf("registry", "%s:%d: %s; line ignored", file_.c_str(), script.errors[i].line,
                     script.errors[i].message.c_str());
   if (script.errors.size() > kMostReported)
-    kv::diagnosticf("registry", "%s: %zu more lines ignored", file_.c_str(),
-                    script.errors.size() - kMostReported);
+    kv::diagnosticf("registry", "%s: %zu more lines ignored", file_.c_str(), script.errors.size() - kMostReported);
   damaged_ = !script.errors.empty();
 }
 
@@ -219,8 +209,7 @@ LONG Hive::save() {
   formatKeyTree(text, hiveRootName(id_), root_);
   if (text.size() > kMaxScriptBytes) {
     // It could not be read back.
-    kv::diagnosticf("registry",
-                    "cannot write %s: it would be larger than %zu bytes; the change is dropped",
+    kv::diagnosticf("registry", "cannot write %s: it would be larger than %zu bytes; the change is dropped",
                     file_.c_str(), kMaxScriptBytes);
     return static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA);
   }
@@ -241,8 +230,7 @@ LONG Hive::save() {
     const std::filesystem::path copy = file_.string() + ".damaged";
     ::unlink(copy.c_str());
     if (::link(file_.c_str(), copy.c_str()) == 0)
-      kv::diagnosticf("registry", "%s had lines that could not be read; it is kept as %s",
-                      file_.c_str(), copy.c_str());
+      kv::diagnosticf("registry", "%s had lines that could not be read; it is kept as %s", file_.c_str(), copy.c_str());
   }
   if (!out.commit()) {
     kv::diagnostic("registry", "cannot write " + out.message());
@@ -275,8 +263,7 @@ LONG Hive::write(const std::function<LONG(Key&, bool&)>& fn) {
   }
   const kv::FileLock lock(lockFd_.get(), kv::LockKind::Exclusive);
   if (!lock.held()) {
-    kv::diagnosticf("registry", "cannot lock %s: %s", lockFile_.c_str(),
-                    std::strerror(lock.error()));
+    kv::diagnosticf("registry", "cannot lock %s: %s", lockFile_.c_str(), std::strerror(lock.error()));
     return static_cast<LONG>(ERROR_CANTWRITE);
   }
   if (LONG rc = refresh(); rc != ERROR_SUCCESS) return rc;
@@ -296,8 +283,7 @@ Hive& hive(HiveId id) {
   static std::mutex lock;
   static std::map<std::string, std::unique_ptr<Hive>> hives;
   std::string file;
-  if (id != HiveId::Users)
-    file = (registryFolder() / (std::string(hiveRootName(id)) + ".reg")).string();
+  if (id != HiveId::Users) file = (registryFolder() / (std::string(hiveRootName(id)) + ".reg")).string();
   std::lock_guard guard(lock);
   auto& slot = hives[std::to_string(static_cast<int>(id)) + file];
   if (!slot) slot = std::make_unique<Hive>(id, file);

@@ -14,8 +14,8 @@ constexpr LONG code(DWORD error) { return static_cast<LONG>(error); }
 // Generic and "maximum allowed" rights grant what they stand for; the owner
 // of the machine root is granted everything it asks.
 REGSAM grantedAccess(REGSAM asked) {
-  constexpr REGSAM kMaximumAllowed = 0x02000000, kGenericAll = 0x10000000,
-                   kGenericWrite = 0x40000000, kGenericRead = 0x80000000;
+  constexpr REGSAM kMaximumAllowed = 0x02000000, kGenericAll = 0x10000000, kGenericWrite = 0x40000000,
+                   kGenericRead = 0x80000000;
   REGSAM granted = asked & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
   if (granted & (kMaximumAllowed | kGenericAll)) granted |= KEY_ALL_ACCESS;
   if (granted & kGenericRead) granted |= KEY_READ;
@@ -71,8 +71,8 @@ LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
   return RegOpenKeyExW(key, subKey, 0, KEY_ALL_ACCESS, result);
 }
 
-LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
-                     const SECURITY_ATTRIBUTES*, PHKEY result, LPDWORD disposition) {
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, const SECURITY_ATTRIBUTES*,
+                     PHKEY result, LPDWORD disposition) {
   if (!result || !subKey) return code(ERROR_INVALID_PARAMETER);
   *result = nullptr;
   KeyRef ref;
@@ -100,8 +100,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
     rc = hive(ref.hive).write([&](Key& root, bool& changed) -> LONG {
       Key* k = findKey(root, ref.path);
       if (!k) return code(ERROR_KEY_DELETED);
-      for (std::size_t i = ref.path.size(); i < full.size(); ++i)
-        k = &k->ensureSubKey(full[i], &created);
+      for (std::size_t i = ref.path.size(); i < full.size(); ++i) k = &k->ensureSubKey(full[i], &created);
       changed = created;
       return kSuccess;
     });
@@ -115,8 +114,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
 LONG RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result) {
   if (!result) return code(ERROR_INVALID_PARAMETER);
   if (!subKey || !*subKey) return RegOpenKeyW(key, subKey, result);
-  return RegCreateKeyExW(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                         result, nullptr);
+  return RegCreateKeyExW(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, result, nullptr);
 }
 
 LONG RegCloseKey(HKEY key) {

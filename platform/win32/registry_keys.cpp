@@ -31,11 +31,16 @@ std::optional<Root> predefinedRoot(HKEY key) {
   const std::uint64_t high = static_cast<std::uint64_t>(v) >> 32;
   if (high != 0 && high != 0xFFFFFFFFu) return std::nullopt;
   switch (static_cast<std::uint32_t>(v)) {
-    case 0x80000000u: return Root::ClassesRoot;
-    case 0x80000001u: return Root::CurrentUser;
-    case 0x80000002u: return Root::LocalMachine;
-    case 0x80000003u: return Root::Users;
-    default: return std::nullopt;
+    case 0x80000000u:
+      return Root::ClassesRoot;
+    case 0x80000001u:
+      return Root::CurrentUser;
+    case 0x80000002u:
+      return Root::LocalMachine;
+    case 0x80000003u:
+      return Root::Users;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -180,8 +185,7 @@ std::vector<BYTE> toLittleEndianBytes(std::u16string_view text) {
 std::u16string fromLittleEndianBytes(const std::vector<BYTE>& bytes) {
   std::u16string text;
   text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
   return text;
 }
 

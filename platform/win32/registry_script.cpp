@@ -16,8 +16,7 @@ bool importScript(std::string_view utf8, const std::string& source, std::string*
     if (locateRoot(op.root).hive == HiveId::Users)
       script.errors.push_back({op.line, "HKEY_USERS cannot be written"});
     else if (op.kind == ScriptOp::DeleteKey && op.path.empty())
-      script.errors.push_back(
-          {op.line, std::string("the root key ") + rootName(op.root) + " cannot be deleted"});
+      script.errors.push_back({op.line, std::string("the root key ") + rootName(op.root) + " cannot be deleted"});
   }
   if (!script.errors.empty()) {
     if (error) {
@@ -47,8 +46,8 @@ bool importScript(std::string_view utf8, const std::string& source, std::string*
     if (rc != ERROR_SUCCESS) {
       if (error)
         *error = source + ": cannot write the " +
-                 (id == HiveId::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") +
-                 " hive (error " + std::to_string(rc) + ")";
+                 (id == HiveId::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") + " hive (error " +
+                 std::to_string(rc) + ")";
       return false;
     }
   }
@@ -70,8 +69,7 @@ bool importRegistryFile(const std::filesystem::path& path, std::string* error) {
   // regedit's own export is UTF-16LE with a byte-order mark; the parser
   // reads UTF-8 (and skips its mark) itself, so that malformed UTF-8 is
   // reported rather than replaced.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-    bytes = toUtf8Text(decodeByMark(bytes, CP_UTF8));
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) bytes = toUtf8Text(decodeByMark(bytes, CP_UTF8));
   return importScript(bytes, path.string(), error);
 }
 
@@ -109,9 +107,8 @@ std::optional<std::string> exportRegistryKey(std::string_view keyPath, std::stri
   });
   if (rc != ERROR_SUCCESS) {
     if (error)
-      *error = std::string(keyPath) + (rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND)
-                                           ? ": key not found"
-                                           : ": cannot read the hive");
+      *error = std::string(keyPath) +
+               (rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND) ? ": key not found" : ": cannot read the hive");
     return std::nullopt;
   }
   return text;

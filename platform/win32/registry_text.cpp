@@ -7,8 +7,7 @@
 namespace kv::win32::reg {
 namespace {
 
-constexpr const char* kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER",
-                                      "HKEY_CLASSES_ROOT", "HKEY_USERS"};
+constexpr const char* kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_USERS"};
 constexpr const char* kShortNames[] = {"HKLM", "HKCU", "HKCR", "HKU"};
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
@@ -175,9 +174,7 @@ class Parser {
   }
 
  private:
-  void error(int line, std::string message) {
-    script_.errors.push_back({line, std::move(message)});
-  }
+  void error(int line, std::string message) { script_.errors.push_back({line, std::move(message)}); }
 
   void section(int lineNo, std::string_view line) {
     current_.reset();
@@ -320,13 +317,11 @@ class Parser {
     } else {
       auto name = quoted(line, i, why);
       if (!name) return skipValue(lineNo, "value name: " + why);
-      if (name->size() > kMaxValueNameChars)
-        return skipValue(lineNo, "a value name is longer than 16383 characters");
+      if (name->size() > kMaxValueNameChars) return skipValue(lineNo, "a value name is longer than 16383 characters");
       op.name = std::move(*name);
     }
     std::string_view rest = trimLeft(line.substr(i));
-    if (rest.empty() || rest.front() != '=')
-      return skipValue(lineNo, "\"=\" expected after the value name");
+    if (rest.empty() || rest.front() != '=') return skipValue(lineNo, "\"=\" expected after the value name");
     rest = trimLeft(rest.substr(1));
 
     if (trimRight(rest) == "-") {
@@ -335,8 +330,7 @@ class Parser {
       std::size_t j = 0;
       auto text = quoted(rest, j, why);
       if (!text) return skipValue(lineNo, "value text: " + why);
-      if (!trimRight(rest.substr(j)).empty())
-        return skipValue(lineNo, "text after the closing quote");
+      if (!trimRight(rest.substr(j)).empty()) return skipValue(lineNo, "text after the closing quote");
       op.kind = ScriptOp::SetValue;
       op.type = REG_SZ;  // stored with its terminator
       for (char16_t c : *text) {
@@ -356,8 +350,7 @@ class Parser {
       DWORD type = REG_BINARY;
       if (!rest.empty() && rest.front() == '(') {
         std::size_t close = rest.find(')');
-        auto t =
-            close == std::string_view::npos ? std::nullopt : parseHex(rest.substr(1, close - 1), 8);
+        auto t = close == std::string_view::npos ? std::nullopt : parseHex(rest.substr(1, close - 1), 8);
         if (!t) return skipValue(lineNo, "hex(N): needs a hex type number");
         type = *t;
         rest.remove_prefix(close + 1);
@@ -409,8 +402,7 @@ void appendQuoted(std::string& out, std::u16string_view text) {
       std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
       out += buf;
     } else if (isHighSurrogate(c)) {
-      appendUtf8(out,
-                 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else {
       appendUtf8(out, c);
@@ -422,8 +414,7 @@ void appendQuoted(std::string& out, std::u16string_view text) {
 // The text of a REG_SZ that is stored exactly as its quoted form reads back:
 // whole units, one terminator at the end, no other zero.
 std::optional<std::u16string> cleanString(const std::vector<BYTE>& data) {
-  if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 ||
-      data[data.size() - 2] != 0)
+  if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 || data[data.size() - 2] != 0)
     return std::nullopt;
   std::u16string text;
   for (std::size_t i = 0; i + 2 < data.size(); i += 2) {
@@ -450,8 +441,7 @@ void appendValue(std::string& out, const Value& v) {
     }
   }
   if (v.type == REG_DWORD && v.data.size() == 4) {
-    DWORD d =
-        v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24);
+    DWORD d = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24);
     std::snprintf(buf, sizeof buf, "dword:%08x\n", static_cast<unsigned>(d));
     out += buf;
     return;
@@ -487,8 +477,7 @@ const char* rootName(Root root) { return kRootNames[static_cast<int>(root)]; }
 
 std::optional<Root> rootFromName(std::string_view name, bool shortNames) {
   for (int i = 0; i < 4; ++i) {
-    if (equalsIgnoringCase(name, kRootNames[i]) ||
-        (shortNames && equalsIgnoringCase(name, kShortNames[i])))
+    if (equalsIgnoringCase(name, kRootNames[i]) || (shortNames && equalsIgnoringCase(name, kShortNames[i])))
       return static_cast<Root>(i);
   }
   return std::nullopt;
@@ -537,8 +526,7 @@ std::string toUtf8Text(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      appendUtf8(out,
-                 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
       appendUtf8(out, 0xFFFD);

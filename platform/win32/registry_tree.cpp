@@ -93,8 +93,7 @@ std::optional<Path> splitPath(std::u16string_view text) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = text.find(u'\\', start);
-    std::u16string_view name =
-        text.substr(start, end == std::u16string_view::npos ? end : end - start);
+    std::u16string_view name = text.substr(start, end == std::u16string_view::npos ? end : end - start);
     if (name.empty()) return std::nullopt;
     path.emplace_back(name);
     if (end == std::u16string_view::npos) break;
@@ -127,8 +126,6 @@ const Key* findKey(const Key& root, const Path& path) {
   return key;
 }
 
-Key* findKey(Key& root, const Path& path) {
-  return const_cast<Key*>(findKey(static_cast<const Key&>(root), path));
-}
+Key* findKey(Key& root, const Path& path) { return const_cast<Key*>(findKey(static_cast<const Key&>(root), path)); }
 
 }  // namespace kv::win32::reg

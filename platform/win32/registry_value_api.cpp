@@ -13,9 +13,7 @@ namespace {
 constexpr LONG kSuccess = ERROR_SUCCESS;
 constexpr LONG code(DWORD error) { return static_cast<LONG>(error); }
 
-std::u16string_view nameOf(LPCWSTR name) {
-  return name ? std::u16string_view(name) : std::u16string_view();
-}
+std::u16string_view nameOf(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
 
 // Copies a name and its terminator into a buffer of `*size` characters;
 // on success *size is the length without terminator.
@@ -40,8 +38,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (!data && size) return code(ERROR_INVALID_PARAMETER);
-  if (name && std::u16string_view(name).size() > kMaxValueNameChars)
-    return code(ERROR_INVALID_PARAMETER);
+  if (name && std::u16string_view(name).size() > kMaxValueNameChars) return code(ERROR_INVALID_PARAMETER);
   std::vector<BYTE> bytes(data, data + (data ? size : 0));
   return writeKey(key, KEY_SET_VALUE, [&](Key& k, bool& changed) -> LONG {
     changed = k.setValue(nameOf(name), type, std::move(bytes));
@@ -56,8 +53,8 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   });
 }
 
-LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR keyClass,
-                   LPDWORD classSize, FILETIME* lastWrite) {
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPWSTR keyClass, LPDWORD classSize,
+                   FILETIME* lastWrite) {
   if (!name || !nameSize) return code(ERROR_INVALID_PARAMETER);
   std::u16string subKey;
   if (LONG rc = enumSubKeyName(key, index, &subKey); rc != kSuccess) return rc;
@@ -72,22 +69,20 @@ LONG RegEnumKeyW(HKEY key, DWORD index, LPWSTR name, DWORD nameSize) {
   return RegEnumKeyExW(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
 }
 
-LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type,
-                   LPBYTE data, LPDWORD dataSize) {
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
+                   LPDWORD dataSize) {
   if (!name || !nameSize || (data && !dataSize)) return code(ERROR_INVALID_PARAMETER);
   std::u16string valueName;
   DWORD storedType = 0;
   std::vector<BYTE> stored;
-  if (LONG rc = enumRawValue(key, index, &valueName, &storedType, &stored); rc != kSuccess)
-    return rc;
+  if (LONG rc = enumRawValue(key, index, &valueName, &storedType, &stored); rc != kSuccess) return rc;
   if (LONG rc = copyName(valueName, name, nameSize); rc != kSuccess) return rc;
   if (type) *type = storedType;
   return copyValueData(storedType, stored, 2, data, dataSize);
 }
 
-LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
-                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                      LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
+                      LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                       LPDWORD securityDescriptorSize, FILETIME* lastWrite) {
   return readKey(key, KEY_QUERY_VALUE, [&](const Key& k) -> LONG {
     DWORD longestKey = 0, longestName = 0, longestData = 0;
@@ -117,8 +112,7 @@ LONG RegQueryValueW(HKEY key, LPCWSTR subKey, LPWSTR data, PLONG size) {
   if (data && !size) return code(ERROR_INVALID_PARAMETER);
   HKEY target = key;
   if (subKey && *subKey) {
-    if (LONG rc = RegOpenKeyExW(key, subKey, 0, KEY_QUERY_VALUE, &target); rc != kSuccess)
-      return rc;
+    if (LONG rc = RegOpenKeyExW(key, subKey, 0, KEY_QUERY_VALUE, &target); rc != kSuccess) return rc;
   }
   DWORD type = REG_SZ;
   std::vector<BYTE> stored;

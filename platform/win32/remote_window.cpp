@@ -43,9 +43,7 @@ fs::path windowsFolder() {
 // An exclusive flock on a lock file beside a data file, for one update.
 kv::LockedFile lockFile(const fs::path& path) { return kv::LockedFile(path); }
 
-bool readFile(const fs::path& path, std::string& bytes, size_t limit) {
-  return !readWholeFile(path, bytes, limit);
-}
+bool readFile(const fs::path& path, std::string& bytes, size_t limit) { return !readWholeFile(path, bytes, limit); }
 
 void putText(kv::ByteWriter<std::string>& out, std::u16string_view text) {
   text = text.substr(0, kMaxText);
@@ -132,8 +130,8 @@ bool holdOwnLock(Publisher& p, const fs::path& folder) {
     if (!own.held()) return false;
     struct stat opened {
     }, named{};
-    if (fstat(own.fd(), &opened) == 0 && stat(path.c_str(), &named) == 0 &&
-        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
+    if (fstat(own.fd(), &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+        opened.st_dev == named.st_dev) {
       p.held = std::move(own);
       return true;
     }
@@ -147,8 +145,7 @@ bool readProcessList(const fs::path& folder, DWORD pid, std::vector<PublishedWin
   auto lockPath = folder / (std::to_string(pid) + ".lock");
   auto listPath = folder / (std::to_string(pid) + ".list");
   const kv::LockedFile probe(lockPath, {.create = false, .wait = kv::LockWait::Try});
-  if (!probe.held() && probe.error() != EWOULDBLOCK)
-    return false;  // no such process, or unreadable
+  if (!probe.held() && probe.error() != EWOULDBLOCK) return false;  // no such process, or unreadable
   if (probe.held()) {
     // Nobody holds it: its owner is gone.
     unlink(listPath.c_str());
@@ -184,8 +181,7 @@ DWORD reserveBlock() {
   DWORD first = kFirstNumber;
   if (readFile(folder / "next-handle", text, 64)) {
     unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
-    if (value >= kFirstNumber && value <= kLastNumber - kBlockSize)
-      first = static_cast<DWORD>(value);
+    if (value >= kFirstNumber && value <= kLastNumber - kBlockSize) first = static_cast<DWORD>(value);
   }
   DWORD after = first + kBlockSize;
   if (after > kLastNumber - kBlockSize) after = kFirstNumber;
@@ -203,8 +199,7 @@ DWORD allocateWindowNumber() {
     if (first == 0) {
       // Without the counter file numbers are only unique in this process.
       if (b.fallback == 0) {
-        kv::diagnosticf("windows", "window numbers: cannot use %s; numbering locally",
-                        windowsFolder().c_str());
+        kv::diagnosticf("windows", "window numbers: cannot use %s; numbering locally", windowsFolder().c_str());
         b.fallback = kFirstNumber + (static_cast<DWORD>(getpid()) % 0x7000) * 0x10000;
       }
       first = b.fallback;
@@ -234,8 +229,7 @@ std::vector<PublishedWindow> otherProcessWindows() {
   auto folder = objectsFolder() / "windows";
   std::error_code ec;
   const auto self = static_cast<DWORD>(getpid());
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     auto name = it->path().filename().string();
     if (!name.ends_with(".lock") || name.size() < 6) continue;
     char* end = nullptr;
@@ -286,8 +280,7 @@ UINT registerMessageName(std::u16string_view name) {
         unsigned long value = std::strtoul(line.c_str(), nullptr, 10);
         if (value < 0xC000 || value > 0xFFFF) continue;
         highest = std::max(highest, static_cast<UINT>(value));
-        if (equalsIgnoringCase(fromUtf8(line.substr(space + 1)), name))
-          number = static_cast<UINT>(value);
+        if (equalsIgnoringCase(fromUtf8(line.substr(space + 1)), name)) number = static_cast<UINT>(value);
       }
       if (!number && highest < 0xFFFF) {
         std::string updated = text;

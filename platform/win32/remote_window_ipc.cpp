@@ -119,10 +119,9 @@ DWORD perform(const Request& r, std::uint64_t& result) {
       if (r.msg == WM_COPYDATA) {
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(r.lParam), static_cast<DWORD>(r.data.size()),
                            const_cast<char*>(r.data.data())};
-        ok = SendMessageTimeoutW(hwnd, r.msg, wParam, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
-                                 r.timeoutMs, &answer);
-      } else if (r.msg == WM_CREATE || r.msg == WM_NCCREATE || r.msg == WM_SETTEXT ||
-                 r.msg == WM_GETTEXT) {
+        ok =
+            SendMessageTimeoutW(hwnd, r.msg, wParam, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, r.timeoutMs, &answer);
+      } else if (r.msg == WM_CREATE || r.msg == WM_NCCREATE || r.msg == WM_SETTEXT || r.msg == WM_GETTEXT) {
         return ERROR_INVALID_PARAMETER;
       } else {
         ok = SendMessageTimeoutW(hwnd, r.msg, wParam, lParam, SMTO_NORMAL, r.timeoutMs, &answer);
@@ -166,8 +165,7 @@ void serveConnection(int fd) {
   r.lParam = in.le64();
   r.timeoutMs = in.le32();
   const std::uint32_t length = in.le32();
-  if (!in.ok() || magic != kRequestMagic || length > kMaxData || !readExact(fd, r.data, length))
-    return;
+  if (!in.ok() || magic != kRequestMagic || length > kMaxData || !readExact(fd, r.data, length)) return;
   r.kind = static_cast<Kind>(kind);
 
   std::uint64_t result = 0;
@@ -223,8 +221,7 @@ bool request(HWND hwnd, const Request& r, DWORD replyTimeoutMs, std::uint64_t& r
   out.bytes(r.data);
   std::string reply;
   if (!sendAll(s.get(), bytes) || !readExact(s.get(), reply, kReplySize)) {
-    SetLastError(errno == EAGAIN || errno == EWOULDBLOCK ? ERROR_TIMEOUT
-                                                         : ERROR_INVALID_WINDOW_HANDLE);
+    SetLastError(errno == EAGAIN || errno == EWOULDBLOCK ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   kv::ByteReader in(reply);
@@ -249,10 +246,8 @@ void startServer() {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address;
     socklen_t length = addressOf(static_cast<DWORD>(getpid()), address);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(fd, 32) != 0) {
-      kv::diagnosticf("windows", "cannot start the window request server: %s",
-                      std::strerror(errno));
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 32) != 0) {
+      kv::diagnosticf("windows", "cannot start the window request server: %s", std::strerror(errno));
       if (fd >= 0) close(fd);
       return;
     }
@@ -262,9 +257,8 @@ void startServer() {
 
 bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::uint64_t result = 0;
-  return request(hwnd,
-                 Request{Kind::Post, 0, msg, wParam, static_cast<std::uint64_t>(lParam), 0, {}},
-                 kQuickTimeoutMs, result);
+  return request(hwnd, Request{Kind::Post, 0, msg, wParam, static_cast<std::uint64_t>(lParam), 0, {}}, kQuickTimeoutMs,
+                 result);
 }
 
 bool sendMessage(HWND hwnd, const Message& message, DWORD timeoutMs, LRESULT& result) {
@@ -279,9 +273,8 @@ bool sendMessage(HWND hwnd, const Message& message, DWORD timeoutMs, LRESULT& re
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  DWORD replyTimeout = timeoutMs == INFINITE || timeoutMs > INFINITE - 1 - kSendSlackMs
-                           ? INFINITE
-                           : timeoutMs + kSendSlackMs;
+  DWORD replyTimeout =
+      timeoutMs == INFINITE || timeoutMs > INFINITE - 1 - kSendSlackMs ? INFINITE : timeoutMs + kSendSlackMs;
   std::uint64_t answer = 0;
   if (!request(hwnd, r, replyTimeout, answer)) return false;
   result = static_cast<LRESULT>(answer);
@@ -290,8 +283,7 @@ bool sendMessage(HWND hwnd, const Message& message, DWORD timeoutMs, LRESULT& re
 
 bool showWindow(HWND hwnd, int showCmd, BOOL& wasVisible) {
   std::uint64_t result = 0;
-  if (!request(hwnd, Request{Kind::Show, 0, 0, static_cast<std::uint64_t>(showCmd), 0, 0, {}},
-               kQuickTimeoutMs, result))
+  if (!request(hwnd, Request{Kind::Show, 0, 0, static_cast<std::uint64_t>(showCmd), 0, 0, {}}, kQuickTimeoutMs, result))
     return false;
   wasVisible = result ? TRUE : FALSE;
   return true;
@@ -304,8 +296,7 @@ bool setForegroundWindow(HWND hwnd) {
 
 bool isIconic(HWND hwnd, BOOL& iconic) {
   std::uint64_t result = 0;
-  if (!request(hwnd, Request{Kind::Iconic, 0, 0, 0, 0, 0, {}}, kQuickTimeoutMs, result))
-    return false;
+  if (!request(hwnd, Request{Kind::Iconic, 0, 0, 0, 0, 0, {}}, kQuickTimeoutMs, result)) return false;
   iconic = result ? TRUE : FALSE;
   return true;
 }

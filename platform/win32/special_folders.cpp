@@ -26,12 +26,8 @@ HRESULT fromWin32(DWORD error) { return static_cast<HRESULT>(0x80070000u | (erro
 
 std::u16string userProfile() { return u"C:\\users\\" + fromUtf8(userName()); }
 
-DWORD copyW(const std::u16string& text, LPWSTR buffer, DWORD size) {
-  return copyOrNeedW(text, buffer, size);
-}
-DWORD copyA(const std::u16string& text, LPSTR buffer, DWORD size) {
-  return copyOrNeedA(text, buffer, size);
-}
+DWORD copyW(const std::u16string& text, LPWSTR buffer, DWORD size) { return copyOrNeedW(text, buffer, size); }
+DWORD copyA(const std::u16string& text, LPSTR buffer, DWORD size) { return copyOrNeedA(text, buffer, size); }
 
 // The folder in Windows form, made to exist; nothing (with the last error)
 // when it cannot be.

@@ -20,8 +20,7 @@ namespace {
 // [0] signalled, [1] manual reset.
 class Event : public Waitable {
  public:
-  Event(bool manual, bool initial, std::shared_ptr<NamedObject> named)
-      : named_(std::move(named)), manual_(manual) {
+  Event(bool manual, bool initial, std::shared_ptr<NamedObject> named) : named_(std::move(named)), manual_(manual) {
     if (!named_) signalled_ = initial;
   }
   // Sets the shared state of a fresh named event (before anyone sees it).
@@ -260,8 +259,7 @@ constexpr DWORD kSectionReady = 0x4B435331;  // "KCS1"
 
 bool sectionReady(LPCRITICAL_SECTION section, const char* call) {
   if (section && section->initialized == kSectionReady) return true;
-  kv::diagnosticf("kernel objects", "%s: critical section %p is not initialised", call,
-                  static_cast<void*>(section));
+  kv::diagnosticf("kernel objects", "%s: critical section %p is not initialised", call, static_cast<void*>(section));
   return false;
 }
 
@@ -284,9 +282,7 @@ void abandonMutexesOfCurrentThread() {
 using namespace kv::win32;
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  if (!isNamed(name))
-    return registerNew(
-        std::make_shared<Event>(manualReset != FALSE, initialState != FALSE, nullptr));
+  if (!isNamed(name)) return registerNew(std::make_shared<Event>(manualReset != FALSE, initialState != FALSE, nullptr));
   return createNamed(name, NamedType::Event, [&](std::shared_ptr<NamedObject> hold, bool fresh) {
     bool manual = fresh ? manualReset != FALSE : hold->words()[1] != 0;
     auto event = std::make_shared<Event>(manual, false, hold);
@@ -295,8 +291,7 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   });
 }
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState,
-                    LPCSTR name) {
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCSTR name) {
   if (!name) return CreateEventW(security, manualReset, initialState, nullptr);
   return CreateEventW(security, manualReset, initialState, wideName(name).c_str());
 }
@@ -350,9 +345,8 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR na
 }
 
 HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
-  return openNamed(name, NamedType::Mutex, [](std::shared_ptr<NamedObject> hold, bool) {
-    return std::make_shared<Mutex>(hold);
-  });
+  return openNamed(name, NamedType::Mutex,
+                   [](std::shared_ptr<NamedObject> hold, bool) { return std::make_shared<Mutex>(hold); });
 }
 
 HANDLE OpenMutexA(DWORD access, BOOL inherit, LPCSTR name) {
@@ -376,18 +370,15 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!isNamed(name))
-    return registerNew(std::make_shared<Semaphore>(initialCount, maximumCount, nullptr));
-  return createNamed(
-      name, NamedType::Semaphore, [&](std::shared_ptr<NamedObject> hold, bool fresh) {
-        auto semaphore = std::make_shared<Semaphore>(initialCount, maximumCount, hold);
-        if (fresh) semaphore->initShared();
-        return semaphore;
-      });
+  if (!isNamed(name)) return registerNew(std::make_shared<Semaphore>(initialCount, maximumCount, nullptr));
+  return createNamed(name, NamedType::Semaphore, [&](std::shared_ptr<NamedObject> hold, bool fresh) {
+    auto semaphore = std::make_shared<Semaphore>(initialCount, maximumCount, hold);
+    if (fresh) semaphore->initShared();
+    return semaphore;
+  });
 }
 
-HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES security, LONG initialCount, LONG maximumCount,
-                        LPCSTR name) {
+HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES security, LONG initialCount, LONG maximumCount, LPCSTR name) {
   if (!name) return CreateSemaphoreW(security, initialCount, maximumCount, nullptr);
   return CreateSemaphoreW(security, initialCount, maximumCount, wideName(name).c_str());
 }

@@ -1,12 +1,12 @@
 #include "platform/win32/text.h"
 
+#include <locale.h>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <type_traits>
 
 #include <unicode/uchar.h>
@@ -59,8 +59,8 @@ IntegerScan scanInteger(std::u16string_view s, int base) {
   std::size_t i = 0;
   while (i < s.size() && isBlank(s[i])) ++i;
   if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) r.negative = s[i++] == u'-';
-  bool hexPrefix = i + 2 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X') &&
-                   digitValue(s[i + 2]) < 16;
+  bool hexPrefix =
+      i + 2 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X') && digitValue(s[i + 2]) < 16;
   if ((base == 0 || base == 16) && hexPrefix) {
     base = 16;
     i += 2;
@@ -72,8 +72,10 @@ IntegerScan scanInteger(std::u16string_view s, int base) {
   for (; i < s.size(); ++i) {
     int d = digitValue(s[i]);
     if (d >= base) break;
-    if (r.magnitude > (UINT64_MAX - static_cast<std::uint64_t>(d)) / b) r.tooLarge = true;
-    else r.magnitude = r.magnitude * b + static_cast<std::uint64_t>(d);
+    if (r.magnitude > (UINT64_MAX - static_cast<std::uint64_t>(d)) / b)
+      r.tooLarge = true;
+    else
+      r.magnitude = r.magnitude * b + static_cast<std::uint64_t>(d);
   }
   r.end = i > first ? i : 0;
   if (r.end == 0) r.magnitude = 0;
@@ -205,8 +207,8 @@ double parseDouble(std::u16string_view s, std::size_t* end, bool* overflow) {
   std::string ascii;
   for (std::size_t i = start; i < s.size(); ++i) {
     char16_t c = s[i];
-    bool numberish = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                     c == u'+' || c == u'-' || c == u'.' || c == u'(' || c == u')' || c == u'_';
+    bool numberish = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'+' ||
+                     c == u'-' || c == u'.' || c == u'(' || c == u')' || c == u'_';
     if (!numberish) break;
     ascii += static_cast<char>(c);
   }

@@ -58,14 +58,11 @@ std::u16string foldCase(std::u16string_view text);
 // would be. Within range, the unsigned form negates modulo 2^32 after '-'.
 
 // wcstol (LONG is 32 bits, as on Windows).
-std::int32_t parseInt32(std::u16string_view s, std::size_t* end = nullptr, int base = 10,
-                        bool* overflow = nullptr);
+std::int32_t parseInt32(std::u16string_view s, std::size_t* end = nullptr, int base = 10, bool* overflow = nullptr);
 // wcstoul.
-std::uint32_t parseUInt32(std::u16string_view s, std::size_t* end = nullptr, int base = 10,
-                          bool* overflow = nullptr);
+std::uint32_t parseUInt32(std::u16string_view s, std::size_t* end = nullptr, int base = 10, bool* overflow = nullptr);
 // _wcstoi64.
-std::int64_t parseInt64(std::u16string_view s, std::size_t* end = nullptr, int base = 10,
-                        bool* overflow = nullptr);
+std::int64_t parseInt64(std::u16string_view s, std::size_t* end = nullptr, int base = 10, bool* overflow = nullptr);
 // _wtoi: base 10, clamping on overflow.
 int toInt(std::u16string_view s);
 // wcstod / _wtof: blanks, sign, digits with one '.', an optional exponent,

@@ -54,34 +54,58 @@ void formatInteger(std::u16string& out, const Spec& spec, Args& args) {
   if (isSigned) {
     std::int64_t v;
     switch (spec.size) {
-      case Size::Char: v = static_cast<signed char>(va_arg(args.list, int)); break;
-      case Size::Short: v = static_cast<short>(va_arg(args.list, int)); break;
-      case Size::Long64: v = va_arg(args.list, long long); break;
-      case Size::SizeT: v = va_arg(args.list, std::ptrdiff_t); break;
-      default: v = va_arg(args.list, int); break;
+      case Size::Char:
+        v = static_cast<signed char>(va_arg(args.list, int));
+        break;
+      case Size::Short:
+        v = static_cast<short>(va_arg(args.list, int));
+        break;
+      case Size::Long64:
+        v = va_arg(args.list, long long);
+        break;
+      case Size::SizeT:
+        v = va_arg(args.list, std::ptrdiff_t);
+        break;
+      default:
+        v = va_arg(args.list, int);
+        break;
     }
     negative = v < 0;
     magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   } else {
     switch (spec.size) {
-      case Size::Char: magnitude = static_cast<unsigned char>(va_arg(args.list, unsigned)); break;
-      case Size::Short: magnitude = static_cast<unsigned short>(va_arg(args.list, unsigned)); break;
-      case Size::Long64: magnitude = va_arg(args.list, unsigned long long); break;
-      case Size::SizeT: magnitude = va_arg(args.list, std::size_t); break;
-      default: magnitude = va_arg(args.list, unsigned); break;
+      case Size::Char:
+        magnitude = static_cast<unsigned char>(va_arg(args.list, unsigned));
+        break;
+      case Size::Short:
+        magnitude = static_cast<unsigned short>(va_arg(args.list, unsigned));
+        break;
+      case Size::Long64:
+        magnitude = va_arg(args.list, unsigned long long);
+        break;
+      case Size::SizeT:
+        magnitude = va_arg(args.list, std::size_t);
+        break;
+      default:
+        magnitude = va_arg(args.list, unsigned);
+        break;
     }
   }
   unsigned base = conv == u'o' ? 8 : (conv == u'x' || conv == u'X') ? 16 : 10;
   const char* digits = conv == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   std::u16string body;
-  for (std::uint64_t v = magnitude; v != 0; v /= base) body.insert(body.begin(), static_cast<char16_t>(digits[v % base]));
+  for (std::uint64_t v = magnitude; v != 0; v /= base)
+    body.insert(body.begin(), static_cast<char16_t>(digits[v % base]));
   std::size_t minDigits = spec.precision < 0 ? 1 : static_cast<std::size_t>(spec.precision);
   if (body.size() < minDigits) body.insert(0, minDigits - body.size(), u'0');
   std::u16string prefix;
   if (isSigned) {
-    if (negative) prefix = u"-";
-    else if (spec.plus) prefix = u"+";
-    else if (spec.space) prefix = u" ";
+    if (negative)
+      prefix = u"-";
+    else if (spec.plus)
+      prefix = u"+";
+    else if (spec.space)
+      prefix = u" ";
   } else if (spec.alt && base == 8 && (body.empty() || body[0] != u'0')) {
     body.insert(body.begin(), u'0');
   } else if (spec.alt && base == 16 && magnitude != 0) {
@@ -91,15 +115,18 @@ void formatInteger(std::u16string& out, const Spec& spec, Args& args) {
 }
 
 void formatFloat(std::u16string& out, const Spec& spec, Args& args) {
-  double v = spec.size == Size::LongDouble ? static_cast<double>(va_arg(args.list, long double))
-                                           : va_arg(args.list, double);
+  double v =
+      spec.size == Size::LongDouble ? static_cast<double>(va_arg(args.list, long double)) : va_arg(args.list, double);
   char16_t conv = spec.conversion;
   char16_t lower = conv | 0x20;
   bool upper = conv != lower;
   std::u16string prefix;
-  if (std::signbit(v)) prefix = u"-";
-  else if (spec.plus) prefix = u"+";
-  else if (spec.space) prefix = u" ";
+  if (std::signbit(v))
+    prefix = u"-";
+  else if (spec.plus)
+    prefix = u"+";
+  else if (spec.space)
+    prefix = u" ";
   double magnitude = std::fabs(v);
   std::u16string body;
   bool finite = std::isfinite(magnitude);
@@ -179,12 +206,18 @@ Spec parseSpec(const char16_t* fmt, std::size_t& i, Args& args) {
   Spec spec;
   for (;; ++i) {
     char16_t c = fmt[i];
-    if (c == u'-') spec.left = true;
-    else if (c == u'+') spec.plus = true;
-    else if (c == u' ') spec.space = true;
-    else if (c == u'#') spec.alt = true;
-    else if (c == u'0') spec.zero = true;
-    else break;
+    if (c == u'-')
+      spec.left = true;
+    else if (c == u'+')
+      spec.plus = true;
+    else if (c == u' ')
+      spec.space = true;
+    else if (c == u'#')
+      spec.alt = true;
+    else if (c == u'0')
+      spec.zero = true;
+    else
+      break;
   }
   if (fmt[i] == u'*') {
     spec.width = va_arg(args.list, int);
@@ -214,9 +247,9 @@ Spec parseSpec(const char16_t* fmt, std::size_t& i, Args& args) {
     Size size;
   };
   static constexpr Modifier kModifiers[] = {
-      {u"hh", Size::Char}, {u"h", Size::Short},   {u"ll", Size::Long64}, {u"I64", Size::Long64},
-      {u"I32", Size::Default}, {u"I", Size::SizeT}, {u"l", Size::Wide},  {u"w", Size::Wide},
-      {u"j", Size::Long64}, {u"z", Size::SizeT},  {u"t", Size::SizeT},   {u"L", Size::LongDouble},
+      {u"hh", Size::Char},     {u"h", Size::Short}, {u"ll", Size::Long64}, {u"I64", Size::Long64},
+      {u"I32", Size::Default}, {u"I", Size::SizeT}, {u"l", Size::Wide},    {u"w", Size::Wide},
+      {u"j", Size::Long64},    {u"z", Size::SizeT}, {u"t", Size::SizeT},   {u"L", Size::LongDouble},
   };
   std::u16string_view rest(fmt + i, length(fmt + i, 3));
   for (const auto& m : kModifiers) {
@@ -248,13 +281,28 @@ std::u16string formatV(const char16_t* fmt, std::va_list list) {
     std::size_t start = i++;
     Spec spec = parseSpec(fmt, i, args);
     switch (spec.conversion) {
-      case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
+      case u'd':
+      case u'i':
+      case u'u':
+      case u'o':
+      case u'x':
+      case u'X':
         formatInteger(out, spec, args);
         break;
-      case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
+      case u'f':
+      case u'F':
+      case u'e':
+      case u'E':
+      case u'g':
+      case u'G':
+      case u'a':
+      case u'A':
         formatFloat(out, spec, args);
         break;
-      case u'c': case u'C': case u's': case u'S':
+      case u'c':
+      case u'C':
+      case u's':
+      case u'S':
         formatText(out, spec, args);
         break;
       case u'p': {

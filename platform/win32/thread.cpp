@@ -1,14 +1,14 @@
 #include "platform/win32/thread.h"
 
+#include <limits.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
-#include <limits.h>
 #include <memory>
-#include <pthread.h>
-#include <sched.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/win32/error.h"
 #include "platform/win32/handle.h"

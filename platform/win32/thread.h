@@ -13,8 +13,8 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
 
 // Starts `start(parameter)` on a new thread (stack size 0: the default).
 // With CREATE_SUSPENDED the routine waits for ResumeThread.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-                    LPVOID parameter, DWORD flags, LPDWORD threadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD flags, LPDWORD threadId);
 // Lets a thread made suspended run: returns the previous suspend count
 // (0 for a running thread), or (DWORD)-1 on a bad handle.
 DWORD ResumeThread(HANDLE thread);

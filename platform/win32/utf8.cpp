@@ -84,8 +84,7 @@ Utf8Result decodeUtf8(const unsigned char* src, std::size_t size, char16_t* dst,
   return r;
 }
 
-Utf8Result encodeUtf8(const char16_t* src, std::size_t size, char* dst, std::size_t capacity,
-                      bool stopOnInvalid) {
+Utf8Result encodeUtf8(const char16_t* src, std::size_t size, char* dst, std::size_t capacity, bool stopOnInvalid) {
   Utf8Result r;
   std::size_t n = 0;
   auto put = [&](unsigned byte) {
@@ -134,8 +133,8 @@ namespace kv::win32 {
 std::u16string fromUtf8(std::string_view utf8) {
   // Every byte gives at most one unit, so one pass into an upper bound does.
   std::u16string out(utf8.size(), u'\0');
-  auto r = detail::decodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out.data(),
-                              out.size(), false);
+  auto r = detail::decodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out.data(), out.size(),
+                              false);
   out.resize(r.size);
   return out;
 }

@@ -17,7 +17,6 @@ struct Utf8Result {
 // measure) and, with stopOnInvalid, return at the first ill-formed input.
 Utf8Result decodeUtf8(const unsigned char* src, std::size_t size, char16_t* dst, std::size_t capacity,
                       bool stopOnInvalid);
-Utf8Result encodeUtf8(const char16_t* src, std::size_t size, char* dst, std::size_t capacity,
-                      bool stopOnInvalid);
+Utf8Result encodeUtf8(const char16_t* src, std::size_t size, char* dst, std::size_t capacity, bool stopOnInvalid);
 
 }  // namespace kv::win32::detail

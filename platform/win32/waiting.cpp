@@ -72,9 +72,12 @@ class WaitEngine {
     if (!waitAll) {
       for (DWORD i = 0; i < count; ++i) {
         switch (objects[i]->tryTake(tid)) {
-          case Waitable::Take::Signalled: return WAIT_OBJECT_0 + i;
-          case Waitable::Take::Abandoned: return WAIT_ABANDONED_0 + i;
-          case Waitable::Take::None: break;
+          case Waitable::Take::Signalled:
+            return WAIT_OBJECT_0 + i;
+          case Waitable::Take::Abandoned:
+            return WAIT_ABANDONED_0 + i;
+          case Waitable::Take::None:
+            break;
         }
       }
       return WAIT_TIMEOUT;
@@ -147,8 +150,7 @@ class WaitEngine {
   }
 };
 
-DWORD waitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
-                           WakeSource* wake) {
+DWORD waitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, WakeSource* wake) {
   if (count > MAXIMUM_WAIT_OBJECTS || (count == 0 && !wake) || (count > 0 && !handles)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;

@@ -63,8 +63,7 @@ class WakeSource {
 // source. `wake` may be null; count may be 0 when `wake` is given.
 // With waitAll, the wait completes through the objects only when all of them
 // are signalled at once; the wake source still completes it on its own.
-DWORD waitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs,
-                           WakeSource* wake);
+DWORD waitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, WakeSource* wake);
 
 // ---- For implementers of waitable kernel objects (sync, threads, processes).
 

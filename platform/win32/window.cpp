@@ -268,9 +268,9 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra,
-                 wc->hInstance, wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName,
-                 wc->lpszClassName, nullptr};
+  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                 wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
+                 wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
   return RegisterClassExW(&ex);
 }
 
@@ -312,8 +312,8 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc) {
   }
   BOOL atom = GetClassInfoExW(instance, className, &ex);
   if (!atom) return FALSE;
-  *wc = WNDCLASSW{ex.style, ex.lpfnWndProc, ex.cbClsExtra, ex.cbWndExtra, ex.hInstance, ex.hIcon,
-                  ex.hCursor, ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+  *wc = WNDCLASSW{ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+                  ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
   return atom;
 }
 
@@ -337,8 +337,8 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int size) {
   return static_cast<int>(n);
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   auto& t = table();
   const bool messageOnly = parent == HWND_MESSAGE;
   auto w = std::make_shared<Window>();
@@ -385,7 +385,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   HWND hwnd = windowFromNumber(w->number);
 
-  CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+  CREATESTRUCTW cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
   if (auto hook = creationHook.load(); hook && !messageOnly) hook(hwnd, cs);
   if (!callWindowProcedure(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -412,8 +412,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   return hwnd;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   std::u16string cls, title;
   LPCWSTR clsArg = reinterpret_cast<LPCWSTR>(className);  // an atom stays an atom
   if (reinterpret_cast<std::uintptr_t>(className) >= 0x10000) {
@@ -421,8 +421,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     clsArg = cls.c_str();
   }
   if (windowName) title = toWide(windowName);
-  return CreateWindowExW(exStyle, clsArg, windowName ? title.c_str() : nullptr, style, x, y, width, height,
-                         parent, menu, instance, param);
+  return CreateWindowExW(exStyle, clsArg, windowName ? title.c_str() : nullptr, style, x, y, width, height, parent,
+                         menu, instance, param);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -535,4 +535,3 @@ HWND GetParent(HWND hwnd) {
   if (!IsWindow(hwnd)) failInvalid();
   return nullptr;
 }
-

@@ -53,12 +53,18 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     return 0;
   }
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_USERDATA: return w->userData;
-    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-    case GWLP_ID: return reinterpret_cast<LONG_PTR>(w->menu);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_USERDATA:
+      return w->userData;
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_ID:
+      return reinterpret_cast<LONG_PTR>(w->menu);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
   }
   LONG_PTR value = 0;
   if (!extraFits(*w, index, sizeof value)) {
@@ -169,9 +175,9 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
     SetLastError(ERROR_INVALID_INDEX);
     return 0;
   }
-  return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, index == GWL_STYLE || index == GWL_EXSTYLE
-                                                              ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                                                              : value));
+  return static_cast<LONG>(SetWindowLongPtrW(
+      hwnd, index,
+      index == GWL_STYLE || index == GWL_EXSTYLE ? static_cast<LONG_PTR>(static_cast<DWORD>(value)) : value));
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
@@ -186,7 +192,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   if (findLocalWindow(hwnd))
-    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
   PublishedWindow p;
   if (!remote::findWindow(windowNumber(hwnd), p)) {
     failInvalid();
@@ -225,8 +232,7 @@ BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE value) {
       SetLastError(remote::findWindow(windowNumber(hwnd), p) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
-    auto it = std::find_if(w->props.begin(), w->props.end(),
-                           [&](auto& p) { return equalsIgnoringCase(p.first, key); });
+    auto it = std::find_if(w->props.begin(), w->props.end(), [&](auto& p) { return equalsIgnoringCase(p.first, key); });
     if (it != w->props.end())
       it->second = value;
     else
@@ -269,8 +275,7 @@ HANDLE RemovePropW(HWND hwnd, LPCWSTR name) {
       failInvalid();
       return nullptr;
     }
-    auto it = std::find_if(w->props.begin(), w->props.end(),
-                           [&](auto& p) { return equalsIgnoringCase(p.first, key); });
+    auto it = std::find_if(w->props.begin(), w->props.end(), [&](auto& p) { return equalsIgnoringCase(p.first, key); });
     if (it == w->props.end()) return nullptr;
     value = it->second;
     w->props.erase(it);
@@ -342,18 +347,30 @@ BOOL ShowWindow(HWND hwnd, int showCmd) {
     wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     DWORD& s = w->style;
     switch (showCmd) {
-      case SW_HIDE: s &= ~WS_VISIBLE; break;
+      case SW_HIDE:
+        s &= ~WS_VISIBLE;
+        break;
       case SW_SHOWNORMAL:
       case SW_RESTORE:
-      case SW_SHOWDEFAULT: s = (s | WS_VISIBLE) & ~(WS_MINIMIZE | WS_MAXIMIZE); break;
+      case SW_SHOWDEFAULT:
+        s = (s | WS_VISIBLE) & ~(WS_MINIMIZE | WS_MAXIMIZE);
+        break;
       case SW_SHOWMINIMIZED:
       case SW_MINIMIZE:
-      case SW_SHOWMINNOACTIVE: s = (s | WS_VISIBLE | WS_MINIMIZE) & ~WS_MAXIMIZE; break;
-      case SW_SHOWMAXIMIZED: s = (s | WS_VISIBLE | WS_MAXIMIZE) & ~WS_MINIMIZE; break;
+      case SW_SHOWMINNOACTIVE:
+        s = (s | WS_VISIBLE | WS_MINIMIZE) & ~WS_MAXIMIZE;
+        break;
+      case SW_SHOWMAXIMIZED:
+        s = (s | WS_VISIBLE | WS_MAXIMIZE) & ~WS_MINIMIZE;
+        break;
       case SW_SHOW:
       case SW_SHOWNA:
-      case SW_SHOWNOACTIVATE: s |= WS_VISIBLE; break;
-      default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+      case SW_SHOWNOACTIVATE:
+        s |= WS_VISIBLE;
+        break;
+      default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
     host = w->host;
     published = isPublished(*w);

@@ -36,8 +36,7 @@ inline const std::filesystem::path& scratchFolder() {
 }
 
 // Writes the input as the whole content of `name` in the scratch folder.
-inline std::filesystem::path inputFile(const char* name, const std::uint8_t* data,
-                                       std::size_t size) {
+inline std::filesystem::path inputFile(const char* name, const std::uint8_t* data, std::size_t size) {
   const auto path = scratchFolder() / name;
   kv::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size));
   return path;

@@ -31,8 +31,7 @@ TEST(StringBufferTest, LongTextsGrowPastTheStep) {
   CStringBuffer buffer;
   std::u16string expected;
   for (int i = 0; i < 3000; ++i) {
-    std::u16string piece =
-        u"line " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\n";
+    std::u16string piece = u"line " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\n";
     ASSERT_TRUE(buffer.Append(piece.c_str(), -1));
     expected += piece;
   }

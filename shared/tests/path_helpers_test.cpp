@@ -37,8 +37,7 @@ TEST(PathHelpersTest, FolderOfPath) {
       {u"\\file", u""},
       {u"", u""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FolderOfPath(c.path), c.folder) << std::string(c.path.begin(), c.path.end());
+  for (const auto& c : cases) EXPECT_EQ(FolderOfPath(c.path), c.folder) << std::string(c.path.begin(), c.path.end());
 }
 
 TEST(PathHelpersTest, FileExistsFindsFilesAndFolders) {
@@ -48,8 +47,7 @@ TEST(PathHelpersTest, FileExistsFindsFilesAndFolders) {
   EXPECT_TRUE(FileExists(sharedtest::u16(folder)));
   EXPECT_FALSE(FileExists(sharedtest::u16(folder / "none.txt")));
   EXPECT_FALSE(FileExists(sharedtest::u16(folder / "none" / "x")));
-  std::filesystem::create_directories(std::filesystem::path(kvtest::machineRoot()) / "drive_c" /
-                                      "Korvale");
+  std::filesystem::create_directories(std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "Korvale");
   EXPECT_TRUE(FileExists(u"C:\\Korvale"));
   EXPECT_TRUE(FileExists(u"c:\\KORVALE"));  // names are found ignoring case
 }

@@ -67,12 +67,10 @@ TEST(SingleInstanceTest, KilledFirstInstanceDoesNotBlockANewStart) {
   const std::u16string readyName = uniqueName("ready");
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
   ASSERT_NE(ready, nullptr);
-  pid_t first =
-      kvtest::spawnChild("firstInstance", {kv::win32::toUtf8(name), kv::win32::toUtf8(readyName)});
+  pid_t first = kvtest::spawnChild("firstInstance", {kv::win32::toUtf8(name), kv::win32::toUtf8(readyName)});
   ASSERT_GT(first, 0);
   ASSERT_EQ(WaitForSingleObject(ready, kLongWait), WAIT_OBJECT_0);
-  EXPECT_EQ(kvtest::runChild("secondStart", {kv::win32::toUtf8(name)}), 1)
-      << "the first instance is alive";
+  EXPECT_EQ(kvtest::runChild("secondStart", {kv::win32::toUtf8(name)}), 1) << "the first instance is alive";
 
   kill(first, SIGKILL);
   EXPECT_EQ(kvtest::waitChild(first), 128 + SIGKILL);
@@ -88,8 +86,8 @@ TEST(SingleInstanceTest, SecondStartRestoresTheMinimisedMainWindow) {
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = u"KvSingleInstanceMain";
   RegisterClassW(&wc);
-  HWND main = CreateWindowExW(0, wc.lpszClassName, u"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                              100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND main = CreateWindowExW(0, wc.lpszClassName, u"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(SetInstanceProp(main, name));
   EXPECT_EQ(reinterpret_cast<UINT_PTR>(GetPropW(main, name.c_str())), kInstancePropValue);

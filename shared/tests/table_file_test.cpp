@@ -30,8 +30,8 @@ const Bytes kGolden = {
     // record 2: {0, 0, 9} {3, 0, 10}
     0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00,
     // pool: a 0 1 0 b c 0 2 0 0 x y z 0
-    0xF0, 0xFF, 0x91, 0xFF, 0xA0, 0xFF, 0x91, 0xFF, 0xF3, 0xFF, 0xF2, 0xFF, 0x91, 0xFF, 0xA3, 0xFF,
-    0x91, 0xFF, 0x91, 0xFF, 0xE9, 0xFF, 0xE8, 0xFF, 0xEB, 0xFF, 0x91, 0xFF};
+    0xF0, 0xFF, 0x91, 0xFF, 0xA0, 0xFF, 0x91, 0xFF, 0xF3, 0xFF, 0xF2, 0xFF, 0x91, 0xFF, 0xA3, 0xFF, 0x91, 0xFF, 0x91,
+    0xFF, 0xE9, 0xFF, 0xE8, 0xFF, 0xEB, 0xFF, 0x91, 0xFF};
 constexpr size_t kHeaderBytes = 18;
 constexpr size_t kCountsAt = 18, kSlotsAt = 26, kPoolAt = 26 + 48;
 
@@ -43,8 +43,7 @@ void expectGoldenRecords(const CTableStore& table) {
 }
 
 void putInt32(Bytes& bytes, size_t at, DWORD value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
 }
 
 TEST(TableFileTest, HandBuiltThreeRecordFileLoads) {
@@ -73,8 +72,7 @@ TEST(TableFileTest, SaveThenLoadRoundTripsAndScramblesThePool) {
   table.Append({u"word", u""});
   table.Append({u"", u"tail"});
   const std::u16string path = u"C:\\ProgramData\\Korvale\\round.tbl";
-  std::filesystem::create_directories(std::filesystem::path(kvtest::machineRoot()) /
-                                      "drive_c/ProgramData/Korvale");
+  std::filesystem::create_directories(std::filesystem::path(kvtest::machineRoot()) / "drive_c/ProgramData/Korvale");
   ASSERT_TRUE(table.Save(path.c_str(), FALSE));
 
   CUserWordTable loaded;
@@ -83,8 +81,7 @@ TEST(TableFileTest, SaveThenLoadRoundTripsAndScramblesThePool) {
   for (LONG r = 0; r < table.GetCount(); ++r)
     for (int f = 0; f < 2; ++f) EXPECT_EQ(loaded.GetField(r, f), table.GetField(r, f));
 
-  auto bytes = readBytes(std::filesystem::path(kvtest::machineRoot()) /
-                         "drive_c/ProgramData/Korvale/round.tbl");
+  auto bytes = readBytes(std::filesystem::path(kvtest::machineRoot()) / "drive_c/ProgramData/Korvale/round.tbl");
   const Bytes plain = {0x80, 0x93, 0x4C, 0x88};  // 銀行 in UTF-16LE
   EXPECT_EQ(std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end()), bytes.end());
 }
@@ -148,8 +145,7 @@ TEST(TableFileTest, RefusesCorruptCountsAndSlots) {
       {"offset beyond the pool", [](Bytes& b) { putInt32(b, kSlotsAt + 4, 15); }},
       {"negative offset", [](Bytes& b) { putInt32(b, kSlotsAt + 12, 0xFFFFFFFF); }},
       {"text runs past the pool", [](Bytes& b) { b[kSlotsAt + 40] = 5; }},
-      {"removed mark on a field that is no mark",
-       [](Bytes& b) { b[kSlotsAt + 8] = 0xFF, b[kSlotsAt + 9] = 0xFF; }},
+      {"removed mark on a field that is no mark", [](Bytes& b) { b[kSlotsAt + 8] = 0xFF, b[kSlotsAt + 9] = 0xFF; }},
   };
   auto folder = testFolder("corrupt");
   for (const auto& c : cases) {

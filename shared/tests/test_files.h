@@ -33,8 +33,7 @@ inline std::u16string u16(const std::filesystem::path& path) { return path.u16st
 
 inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The bytes of a regular file; empty when it cannot be read.
@@ -47,8 +46,7 @@ inline Bytes readBytes(const std::filesystem::path& path) {
 inline Bytes toBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Entries of a folder other than `keep`: leftovers such as temporary files.
-inline std::vector<std::string> otherEntries(const std::filesystem::path& folder,
-                                             const std::string& keep) {
+inline std::vector<std::string> otherEntries(const std::filesystem::path& folder, const std::string& keep) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     auto name = entry.path().filename().string();

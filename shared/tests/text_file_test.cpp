@@ -126,8 +126,8 @@ TEST(TextFileTest, RefusesWhatIsNotARegularFile) {
     EXPECT_EQ(file.GetReader(), &file);
     CUnicodeTextFile utf16;
     CUtf8TextFile utf8;
-    for (CTextFile* reader : {static_cast<CTextFile*>(&file), static_cast<CTextFile*>(&utf16),
-                              static_cast<CTextFile*>(&utf8)}) {
+    for (CTextFile* reader :
+         {static_cast<CTextFile*>(&file), static_cast<CTextFile*>(&utf16), static_cast<CTextFile*>(&utf8)}) {
       EXPECT_EQ(reader->ReadAll(path.c_str()), KV_ERR_FILE_NOT_EXIST);
       EXPECT_EQ(reader->GetText(), u"");
     }
@@ -168,8 +168,7 @@ TEST(TextFileTest, TextsEndAtTheSuitesLimit) {
     EXPECT_EQ(got.readCode, c.code);
     EXPECT_EQ(got.text.size(), c.code == 0 ? kLimit : 0u);
     const std::string told = diagnostics.take();
-    EXPECT_EQ(told.find("holds more than 1048500 characters") != std::string::npos, c.code != 0)
-        << told;
+    EXPECT_EQ(told.find("holds more than 1048500 characters") != std::string::npos, c.code != 0) << told;
   }
 
   auto huge = folder / "huge.txt";
@@ -209,12 +208,8 @@ TEST(TextFileTest, WritesEachEncodingWithItsMarkAndLineEnd) {
   };
   Case cases[3] = {
       {"ansi", std::make_unique<CTextFile>(), {0xA4, 0xA4, 'A', '\r', '\n'}},
-      {"utf16",
-       std::make_unique<CUnicodeTextFile>(),
-       {0xFF, 0xFE, 0x2D, 0x4E, 'A', 0, '\r', 0, '\n', 0}},
-      {"utf8",
-       std::make_unique<CUtf8TextFile>(),
-       {0xEF, 0xBB, 0xBF, 0xE4, 0xB8, 0xAD, 'A', '\r', '\n'}},
+      {"utf16", std::make_unique<CUnicodeTextFile>(), {0xFF, 0xFE, 0x2D, 0x4E, 'A', 0, '\r', 0, '\n', 0}},
+      {"utf8", std::make_unique<CUtf8TextFile>(), {0xEF, 0xBB, 0xBF, 0xE4, 0xB8, 0xAD, 'A', '\r', '\n'}},
   };
   auto folder = testFolder("write");
   for (auto& c : cases) {
@@ -236,8 +231,7 @@ TEST(TextFileTest, UnicodeFileConvertsBig5BytesAndWritesNumbersLowByteFirst) {
   file.WriteByte(0x7F);
   file.Write(u"abc", 2);
   ASSERT_EQ(file.Close(), 0);
-  EXPECT_EQ(readBytes(path),
-            (Bytes{0xFF, 0xFE, 0x87, 0x65, 0x34, 0x12, 0x0D, 0x0C, 0x0B, 0x7F, 'a', 0, 'b', 0}));
+  EXPECT_EQ(readBytes(path), (Bytes{0xFF, 0xFE, 0x87, 0x65, 0x34, 0x12, 0x0D, 0x0C, 0x0B, 0x7F, 'a', 0, 'b', 0}));
 }
 
 TEST(TextFileTest, SaveTextReplacesTheFileAndRoundTrips) {
@@ -279,8 +273,7 @@ TEST(TextFileTest, SaveToWritesTheTextThatWasRead) {
 TEST(TextFileTest, WindowsPathsLandInTheMachineRoot) {
   CUnicodeTextFile file;
   ASSERT_EQ(file.SaveText(u"C:\\ProgramData\\kv-text-test.txt", u"x"), 0);
-  auto host =
-      std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "ProgramData" / "kv-text-test.txt";
+  auto host = std::filesystem::path(kvtest::machineRoot()) / "drive_c" / "ProgramData" / "kv-text-test.txt";
   EXPECT_EQ(readBytes(host), (Bytes{0xFF, 0xFE, 'x', 0}));
 }
 

@@ -24,8 +24,7 @@ struct Pair {
 
 std::vector<Pair> records(const CUserTable& table) {
   std::vector<Pair> pairs;
-  for (LONG r = 0; r < table.GetCount(); ++r)
-    pairs.push_back({table.GetField(r, 0), table.GetField(r, 1)});
+  for (LONG r = 0; r < table.GetCount(); ++r) pairs.push_back({table.GetField(r, 0), table.GetField(r, 1)});
   return pairs;
 }
 
@@ -115,8 +114,7 @@ TEST(UserTableTest, WritesUtf16InSortedOrder) {
   Bytes tail = utf16File(u"b ");
   expected.insert(expected.end(), tail.begin() + 2, tail.end());
   ASSERT_GT(bytes.size(), expected.size());
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(expected.size())),
-            expected);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
   EXPECT_EQ(table.GetCount(), 2);  // one "b" stays, in the table and the file
   EXPECT_EQ(bytes.size(), expected.size() + 2 + 4);
 }

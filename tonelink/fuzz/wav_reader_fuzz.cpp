@@ -43,11 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::writeFileAtomically(in, std::string_view(reinterpret_cast<const char*>(data), size));
   std::filesystem::remove(vox);
   std::filesystem::remove(wav);
-  if (!tonelink::ConvertWavToVox({in.string(), "in.wav"}, {vox.string(), "out.vox"}) &&
-      std::filesystem::exists(vox))
+  if (!tonelink::ConvertWavToVox({in.string(), "in.wav"}, {vox.string(), "out.vox"}) && std::filesystem::exists(vox))
     std::abort();
-  if (!tonelink::ConvertVoxToWav({in.string(), "in.vox"}, {wav.string(), "out.wav"}) &&
-      std::filesystem::exists(wav))
+  if (!tonelink::ConvertVoxToWav({in.string(), "in.vox"}, {wav.string(), "out.wav"}) && std::filesystem::exists(wav))
     std::abort();
   return 0;
 }

@@ -64,8 +64,7 @@ TEST_F(LoadedTonelink, ExportsOnlyItsTwoFunctions) {
   while (std::fgets(line, sizeof line, pipe)) {
     char type = 0;
     char name[1000];
-    if (std::sscanf(line, "%*s %c %999s", &type, name) == 2 && (type == 'T' || type == 'W'))
-      functions.insert(name);
+    if (std::sscanf(line, "%*s %c %999s", &type, name) == 2 && (type == 'T' || type == 'W')) functions.insert(name);
   }
   ASSERT_EQ(::pclose(pipe), 0);
   EXPECT_EQ(functions, (std::set<std::string>{"TKXVoxToWav", "TKXWavToVox"}));

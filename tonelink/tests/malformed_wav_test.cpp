@@ -16,8 +16,7 @@ std::vector<std::uint8_t> truncated(std::vector<std::uint8_t> bytes, std::size_t
   return bytes;
 }
 
-std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::size_t at,
-                                  const char* text) {
+std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::size_t at, const char* text) {
   for (std::size_t i = 0; text[i]; ++i) bytes[at + i] = static_cast<std::uint8_t>(text[i]);
   return bytes;
 }
@@ -40,17 +39,14 @@ std::vector<Case> cases() {
       {"truncated in the data size", truncated(good, 42), "Invalid input file format for %s.\n"},
       {"not RIFF", patched(good, 0, "RIFX"), "%s is not a RIFF file.\n"},
       {"not WAVEfmt", patched(good, 8, "WAVELIST"), "Not a RIFF file!\n"},
-      {"short format chunk", patched(good, 16, "\x0e"),
-       "Invalid length of WAV file header for %s.\n"},
+      {"short format chunk", patched(good, 16, "\x0e"), "Invalid length of WAV file header for %s.\n"},
       {"IEEE float", wavBytes({.formatTag = 3, .data = data}), "WAV file %s must be PCM format.\n"},
       {"mu-law", wavBytes({.formatTag = 7, .blockAlign = 1, .bitsPerSample = 8, .data = data}),
        "WAV file %s must be PCM format.\n"},
-      {"extensible", wavBytes({.formatTag = 0xFFFE, .data = data}),
-       "WAV file %s must be PCM format.\n"},
+      {"extensible", wavBytes({.formatTag = 0xFFFE, .data = data}), "WAV file %s must be PCM format.\n"},
       {"stereo", wavBytes({.channels = 2, .blockAlign = 4, .data = data}),
        "WAV file %s must be mono format (1 channel only).\n"},
-      {"no channels", wavBytes({.channels = 0, .data = data}),
-       "WAV file %s must be mono format (1 channel only).\n"},
+      {"no channels", wavBytes({.channels = 0, .data = data}), "WAV file %s must be mono format (1 channel only).\n"},
       {"zero rate", wavBytes({.sampleRate = 0, .data = data}),
        "WAV file %s must have a sample rate of 8000 Hz or more.\n"},
       {"rate below 8 kHz", wavBytes({.sampleRate = 6000, .data = data}),
@@ -70,10 +66,8 @@ std::vector<Case> cases() {
       {"0 bits", wavBytes({.blockAlign = 2, .bitsPerSample = 0, .data = data}),
        "WAV file %s must have 8-bit or 16-bit samples.\n"},
       {"no data chunk", noDataChunk, "Not a proper WAV header!\n"},
-      {"samples before the format", wavBytes({.data = data, .beforeFormat = {{"data", data}}}),
-       "Not a RIFF file!\n"},
-      {"chunk before the format beyond the file",
-       truncated(wavBytes({.beforeFormat = {{"LIST", data}}}), 40),
+      {"samples before the format", wavBytes({.data = data, .beforeFormat = {{"data", data}}}), "Not a RIFF file!\n"},
+      {"chunk before the format beyond the file", truncated(wavBytes({.beforeFormat = {{"LIST", data}}}), 40),
        "Invalid input file format for %s.\n"},
       {"data size beyond the file", wavBytes({.data = data, .dataSize = 201}),
        "WAV file %s is shorter than its data size says.\n"},
@@ -126,8 +120,7 @@ TEST(MalformedWav, ReportsFilesItCannotOpen) {
   const Open cases[] = {
       {"missing input", Input::Missing, "out.vox", false, "Can't open input file: %s\n"},
       {"input is a folder", Input::Folder, "out.vox", false, "Can't open input file: %s\n"},
-      {"output folder missing", Input::Valid, "no/such/out.vox", true,
-       "Can't open output file: %s\n"},
+      {"output folder missing", Input::Valid, "no/such/out.vox", true, "Can't open output file: %s\n"},
   };
   for (const auto& c : cases) {
     const auto folder = testFolder();

@@ -10,8 +10,8 @@ namespace {
 
 using namespace tonelink::testing;
 
-std::vector<int> resample(const std::vector<std::uint8_t>& data, std::uint16_t width,
-                          std::uint32_t rate, std::uint32_t dataSize) {
+std::vector<int> resample(const std::vector<std::uint8_t>& data, std::uint16_t width, std::uint32_t rate,
+                          std::uint32_t dataSize) {
   const auto path = testFolder() / "data.raw";
   writeFile(path, data);
   InputFile file;
@@ -42,8 +42,7 @@ TEST(ReadResampledSample, IntegerRatiosKeepEveryNthSample) {
   };
   for (const auto& c : cases) {
     const auto data = pcm16(input);
-    EXPECT_EQ(resample(data, 2, c.rate, static_cast<std::uint32_t>(data.size())), c.expected)
-        << c.rate;
+    EXPECT_EQ(resample(data, 2, c.rate, static_cast<std::uint32_t>(data.size())), c.expected) << c.rate;
   }
 }
 

@@ -142,8 +142,7 @@ TEST_F(SoxAgreement, SoxDecodesOurVoxOfSixteenKilohertzSpeech) {
   ASSERT_EQ(bySox.size(), kept.size() / 2 * 2);
   expectSoxAgrees(kept, bySox, best.twelveBit, "16k");
   // Against a properly filtered 8 kHz version, decimation's aliasing counts too.
-  record("snr_sox_dc_blocked_16k_vs_filtered_8k",
-         snrDb(dcBlocked(readPcmWav(source(8000))), dcBlocked(bySox)));
+  record("snr_sox_dc_blocked_16k_vs_filtered_8k", snrDb(dcBlocked(readPcmWav(source(8000))), dcBlocked(bySox)));
 
   const auto ours = ownDecode(vox);
   EXPECT_EQ(ours, best.eightBit);

@@ -29,8 +29,7 @@ void putTag(std::vector<std::uint8_t>& out, const char* tag) {
 }
 
 std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 std::uint16_t get16(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -84,8 +83,7 @@ std::vector<std::uint8_t> wavBytes(const WavSpec& spec) {
   putTag(out, "data");
   put32(out, dataSize);
   const std::uint32_t riffSize = static_cast<std::uint32_t>(out.size()) - 8 + dataSize;
-  for (int i = 0; i < 4; ++i)
-    out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+  for (int i = 0; i < 4; ++i) out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riffSize >> (8 * i));
   out.insert(out.end(), spec.data.begin(), spec.data.end());
   return out;
 }
@@ -107,16 +105,14 @@ std::filesystem::path testFolder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
   std::replace(name.begin(), name.end(), '/', '_');
-  auto folder = std::filesystem::path(kvtest::machineRoot()) / "tonelink" /
-                (name + "-" + std::to_string(counter++));
+  auto folder = std::filesystem::path(kvtest::machineRoot()) / "tonelink" / (name + "-" + std::to_string(counter++));
   std::filesystem::create_directories(folder);
   return folder;
 }
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
@@ -141,8 +137,7 @@ std::vector<int> readPcmWav(const std::filesystem::path& path, std::uint32_t* ra
     return {};
   std::uint16_t width = 0;
   for (std::size_t at = 12; at + 8 <= b.size();) {
-    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at),
-                         b.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4));
     const std::uint32_t size = get32(b, at + 4);
     const std::size_t body = at + 8;
     if (id == "fmt " && body + 16 <= b.size()) {
@@ -173,8 +168,7 @@ double snrDb(const std::vector<double>& reference, const std::vector<double>& te
 }
 
 double snrDb(const std::vector<int>& reference, const std::vector<int>& test) {
-  return snrDb(std::vector<double>(reference.begin(), reference.end()),
-               std::vector<double>(test.begin(), test.end()));
+  return snrDb(std::vector<double>(reference.begin(), reference.end()), std::vector<double>(test.begin(), test.end()));
 }
 
 std::vector<double> dcBlocked(const std::vector<int>& samples) {

@@ -20,8 +20,7 @@ std::vector<int> signal(int count) {
   for (int i = 0; i < count; ++i) {
     noise = noise * 1103515245u + 12345u;
     const double phase = 0.0005 * i * i;
-    v.push_back(static_cast<int>(12000 * std::sin(phase)) + static_cast<int>((noise >> 16) % 601) -
-                300);
+    v.push_back(static_cast<int>(12000 * std::sin(phase)) + static_cast<int>((noise >> 16) % 601) - 300);
   }
   return v;
 }
@@ -53,9 +52,7 @@ TEST(WavToVox, SilenceEncodesToBytes08) {
     std::size_t bytes;
   };
   const Case cases[] = {
-      {"8-bit",
-       {.blockAlign = 1, .bitsPerSample = 8, .data = pcm8(std::vector<int>(400, 128))},
-       200},
+      {"8-bit", {.blockAlign = 1, .bitsPerSample = 8, .data = pcm8(std::vector<int>(400, 128))}, 200},
       {"16-bit", {.data = pcm16(std::vector<int>(400, 0))}, 200},
       // Tiny 16-bit values truncate to 12-bit silence.
       {"16-bit near zero", {.data = pcm16(std::vector<int>(400, -15))}, 200},
@@ -78,8 +75,7 @@ TEST(WavToVox, EncodesEightKilohertzSampleForSample) {
     input8.push_back(s / 256 + 128);
     samples12.push_back(From8Bit(s / 256 + 128));
   }
-  EXPECT_EQ(convert({.blockAlign = 1, .bitsPerSample = 8, .data = pcm8(input8)}),
-            encodeDirectly(samples12));
+  EXPECT_EQ(convert({.blockAlign = 1, .bitsPerSample = 8, .data = pcm8(input8)}), encodeDirectly(samples12));
 }
 
 TEST(WavToVox, SixteenKilohertzKeepsEverySecondSample) {
@@ -105,8 +101,7 @@ TEST(WavToVox, EncodesOnlyTheDataChunk) {
   const auto input = signal(1000);
   auto withTrailer = pcm16(input);
   const std::uint32_t dataSize = static_cast<std::uint32_t>(withTrailer.size());
-  for (char c : std::string("LIST\x04\0\0\0INFO", 12))
-    withTrailer.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string("LIST\x04\0\0\0INFO", 12)) withTrailer.push_back(static_cast<std::uint8_t>(c));
   EXPECT_EQ(convert({.data = withTrailer, .dataSize = dataSize}), convert({.data = pcm16(input)}));
 }
 
@@ -151,20 +146,17 @@ TEST(WavToVox, TellsNothingOnSuccessAndNeverWritesStandardOutput) {
 // layout gives the same VOX bytes as the plain 44-byte header.
 TEST(WavToVox, WalksTheChunksToTheFormatAndTheSamples) {
   const auto data = pcm16(signal(1000));
-  const std::vector<std::uint8_t> metadata = {'I', 'N', 'F', 'O', 'I', 'C', 'M', 'T',
-                                              12,  0,   0,   0,   'm', 'e', 't', 'a',
-                                              'd', 'a', 't', 'a', ' ', 'x', 'y', 0};
+  const std::vector<std::uint8_t> metadata = {'I', 'N', 'F', 'O', 'I', 'C', 'M', 'T', 12,  0,   0,   0,
+                                              'm', 'e', 't', 'a', 'd', 'a', 't', 'a', ' ', 'x', 'y', 0};
   const std::vector<std::uint8_t> odd = {'d', 'a', 't', 'a', 0xFF};
   struct Case {
     const char* name;
     WavSpec spec;
   };
   const Case cases[] = {
-      {"LIST holding \"metadata\" before the samples",
-       {.data = data, .beforeData = {{"LIST", metadata}}}},
+      {"LIST holding \"metadata\" before the samples", {.data = data, .beforeData = {{"LIST", metadata}}}},
       {"LIST before the format", {.data = data, .beforeFormat = {{"LIST", metadata}}}},
-      {"odd-sized chunks",
-       {.data = data, .beforeFormat = {{"junk", odd}}, .beforeData = {{"fact", odd}}}},
+      {"odd-sized chunks", {.data = data, .beforeFormat = {{"junk", odd}}, .beforeData = {{"fact", odd}}}},
       {"18-byte format and a fact chunk",
        {.extendedFormat = true, .data = data, .beforeData = {{"fact", {1, 0, 0, 0}}}}},
       {"12 bits in two bytes", {.bitsPerSample = 12, .data = data}},

@@ -96,8 +96,7 @@ bool call(IDispatch* object, const std::vector<std::string>& words) {
   }
   Variant result;
   EXCEPINFO info{};
-  hr = kv::com::invoke(object, id, DISPATCH_METHOD, args.data(), static_cast<UINT>(args.size()),
-                       &result, &info);
+  hr = kv::com::invoke(object, id, DISPATCH_METHOD, args.data(), static_cast<UINT>(args.size()), &result, &info);
   if (hr == DISP_E_EXCEPTION) {
     hr = info.scode;
     SysFreeString(info.bstrSource);
@@ -138,8 +137,7 @@ int main(int argc, char** argv) {
     ComPtr<IDispatch> object;
     const std::u16string progId = kv::win32::fromUtf8(argv[1]);
     HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
-    if (SUCCEEDED(hr))
-      hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.putVoid());
+    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.putVoid());
     if (FAILED(hr)) {
       std::fprintf(stderr, "kvcall: cannot create %s\n", argv[1]);
       printError(hr);

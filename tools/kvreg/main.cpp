@@ -39,16 +39,26 @@ std::string systemError(LONG rc) { return kv::win32::toUtf8(kv::win32::errorText
 
 const char* typeName(DWORD type) {
   switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_DWORD_BIG_ENDIAN: return "REG_DWORD_BIG_ENDIAN";
-    case REG_LINK: return "REG_LINK";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    case REG_QWORD: return "REG_QWORD";
-    default: return "REG_UNKNOWN";
+    case REG_NONE:
+      return "REG_NONE";
+    case REG_SZ:
+      return "REG_SZ";
+    case REG_EXPAND_SZ:
+      return "REG_EXPAND_SZ";
+    case REG_BINARY:
+      return "REG_BINARY";
+    case REG_DWORD:
+      return "REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN:
+      return "REG_DWORD_BIG_ENDIAN";
+    case REG_LINK:
+      return "REG_LINK";
+    case REG_MULTI_SZ:
+      return "REG_MULTI_SZ";
+    case REG_QWORD:
+      return "REG_QWORD";
+    default:
+      return "REG_UNKNOWN";
   }
 }
 
@@ -89,11 +99,16 @@ LONG openKeyPath(const std::string& path, HKEY* key) {
   std::string root = path.substr(0, slash);
   for (auto& c : root) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
   HKEY rootKey = nullptr;
-  if (root == "HKEY_LOCAL_MACHINE" || root == "HKLM") rootKey = HKEY_LOCAL_MACHINE;
-  else if (root == "HKEY_CURRENT_USER" || root == "HKCU") rootKey = HKEY_CURRENT_USER;
-  else if (root == "HKEY_CLASSES_ROOT" || root == "HKCR") rootKey = HKEY_CLASSES_ROOT;
-  else if (root == "HKEY_USERS" || root == "HKU") rootKey = HKEY_USERS;
-  else return static_cast<LONG>(ERROR_BAD_PATHNAME);
+  if (root == "HKEY_LOCAL_MACHINE" || root == "HKLM")
+    rootKey = HKEY_LOCAL_MACHINE;
+  else if (root == "HKEY_CURRENT_USER" || root == "HKCU")
+    rootKey = HKEY_CURRENT_USER;
+  else if (root == "HKEY_CLASSES_ROOT" || root == "HKCR")
+    rootKey = HKEY_CLASSES_ROOT;
+  else if (root == "HKEY_USERS" || root == "HKU")
+    rootKey = HKEY_USERS;
+  else
+    return static_cast<LONG>(ERROR_BAD_PATHNAME);
   const std::u16string sub = slash == std::string::npos ? u"" : kv::win32::fromUtf8(path.substr(slash + 1));
   return RegOpenKeyExW(rootKey, sub.c_str(), 0, KEY_READ, key);
 }

@@ -128,8 +128,8 @@ int parseArguments(int argc, char** argv, Options& o) {
       o.xmlFlag = SPF_IS_XML;
     } else if (arg == "--no-xml") {
       o.xmlFlag = SPF_IS_NOT_XML;
-    } else if (arg == "--voice" || arg == "--rate" || arg == "--volume" || arg == "--format" ||
-               arg == "-o" || arg == "-f") {
+    } else if (arg == "--voice" || arg == "--rate" || arg == "--volume" || arg == "--format" || arg == "-o" ||
+               arg == "-f") {
       if (i + 1 >= argc) return usageError(arg + " needs a value");
       const std::string value = argv[++i];
       long n = 0;
@@ -140,12 +140,10 @@ int parseArguments(int argc, char** argv, Options& o) {
       } else if (arg == "-f") {
         o.file = value;
       } else if (arg == "--rate") {
-        if (!parseNumber(value, -10, 10, n))
-          return usageError("the rate must be a number from -10 to 10: " + value);
+        if (!parseNumber(value, -10, 10, n)) return usageError("the rate must be a number from -10 to 10: " + value);
         o.rate = n;
       } else if (arg == "--volume") {
-        if (!parseNumber(value, 0, 100, n))
-          return usageError("the volume must be a number from 0 to 100: " + value);
+        if (!parseNumber(value, 0, 100, n)) return usageError("the volume must be a number from 0 to 100: " + value);
         o.volume = n;
       } else {
         if (!parseNumber(value, SPSF_8kHz8BitMono, SPSF_48kHz16BitStereo, n))
@@ -166,21 +164,17 @@ int parseArguments(int argc, char** argv, Options& o) {
 // The text of a file in one of the suite's encodings, told by its mark
 // (else Big5); only a regular file, of at most the suite's longest text.
 bool readTextFile(const std::string& name, std::u16string& text, std::string& error) {
-  const kv::win32::ReadError read =
-      kv::win32::readTextFile(kv::win32::hostPath(fromUtf8(name)), CP_BIG5, text);
+  const kv::win32::ReadError read = kv::win32::readTextFile(kv::win32::hostPath(fromUtf8(name)), CP_BIG5, text);
   if (read) error = "cannot read " + name + ": " + read.reason;
   return !read;
 }
 
-std::string taskMemText(const TaskMemPtr<WCHAR>& text) {
-  return text ? toUtf8(text.get()) : std::string();
-}
+std::string taskMemText(const TaskMemPtr<WCHAR>& text) { return text ? toUtf8(text.get()) : std::string(); }
 
 std::string tokenAttribute(ISpObjectToken* token, const char16_t* name) {
   ComPtr<ISpDataKey> attributes;
   TaskMemPtr<WCHAR> value;
-  if (FAILED(token->OpenKey(u"Attributes", attributes.put())) ||
-      FAILED(attributes->GetStringValue(name, value.out())))
+  if (FAILED(token->OpenKey(u"Attributes", attributes.put())) || FAILED(attributes->GetStringValue(name, value.out())))
     return {};
   return taskMemText(value);
 }
@@ -216,24 +210,21 @@ void printEvent(const SPEVENT& e) {
       break;
     case SPEI_WORD_BOUNDARY:
     case SPEI_SENTENCE_BOUNDARY:
-      std::printf("%s %llu pos=%lld len=%llu\n",
-                  e.eEventId == SPEI_WORD_BOUNDARY ? "Word" : "Sentence", offset,
+      std::printf("%s %llu pos=%lld len=%llu\n", e.eEventId == SPEI_WORD_BOUNDARY ? "Word" : "Sentence", offset,
                   static_cast<long long>(e.lParam), static_cast<unsigned long long>(e.wParam));
       break;
     case SPEI_PHONEME:
       // The phoneme in the low word of lParam, its length in ms in the high
       // word of wParam.
-      std::printf("Phoneme %llu code=%u duration=%u\n", offset,
-                  static_cast<unsigned>(e.lParam & 0xFFFF),
+      std::printf("Phoneme %llu code=%u duration=%u\n", offset, static_cast<unsigned>(e.lParam & 0xFFFF),
                   static_cast<unsigned>((e.wParam >> 16) & 0xFFFF));
       break;
     case SPEI_VISEME:
       std::printf("Viseme %llu code=%u\n", offset, static_cast<unsigned>(e.lParam & 0xFFFF));
       break;
     case SPEI_TTS_BOOKMARK: {
-      const char16_t* name = e.elParamType == SPET_LPARAM_IS_STRING && e.lParam
-                                 ? reinterpret_cast<const char16_t*>(e.lParam)
-                                 : u"";
+      const char16_t* name =
+          e.elParamType == SPET_LPARAM_IS_STRING && e.lParam ? reinterpret_cast<const char16_t*>(e.lParam) : u"";
       std::printf("Bookmark %llu name=%s\n", offset, toUtf8(name).c_str());
       break;
     }
@@ -241,8 +232,7 @@ void printEvent(const SPEVENT& e) {
       std::string id;
       ComPtr<ISpObjectToken> token;
       if (e.elParamType == SPET_LPARAM_IS_TOKEN && e.lParam &&
-          SUCCEEDED(reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid,
-                                                                          token.putVoid()))) {
+          SUCCEEDED(reinterpret_cast<IUnknown*>(e.lParam)->QueryInterface(ISpObjectToken::iid, token.putVoid()))) {
         TaskMemPtr<WCHAR> text;
         if (SUCCEEDED(token->GetId(text.out()))) id = taskMemText(text);
       }
@@ -297,10 +287,8 @@ class WavOutput final : public kv::com::ComObject<WavOutput, ISpStreamFormat> {
     if (bytes && !data) return E_INVALIDARG;
     std::lock_guard guard(lock_);
     if (!file_.isOpen()) return SPERR_UNINITIALIZED;
-    if (!file_.direct() && dataBytes_ + bytes > kMaxDataBytes)
-      return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
-    if (!file_.write(data, bytes))
-      return HRESULT_FROM_WIN32(kv::win32::errorFromErrno(file_.error()));
+    if (!file_.direct() && dataBytes_ + bytes > kMaxDataBytes) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    if (!file_.write(data, bytes)) return HRESULT_FROM_WIN32(kv::win32::errorFromErrno(file_.error()));
     dataBytes_ += bytes;
     if (written) *written = bytes;
     return S_OK;
@@ -362,8 +350,7 @@ int prepareVoice(const Options& o, ComPtr<ISpVoice>& voice) {
   if (o.voice) {
     ComPtr<ISpObjectToken> token;
     hr = kv::sapi::findBestVoiceToken(u"Name=" + fromUtf8(*o.voice), u"", token);
-    if (hr == SPERR_NOT_FOUND)
-      return fail("no voice named \"" + *o.voice + "\" (kvspeak --list shows the voices)");
+    if (hr == SPERR_NOT_FOUND) return fail("no voice named \"" + *o.voice + "\" (kvspeak --list shows the voices)");
     if (FAILED(hr) || FAILED(hr = voice->SetVoice(token.get())))
       return fail("cannot choose the voice \"" + *o.voice + "\" (" + hrText(hr) + ")");
   }
@@ -387,8 +374,7 @@ int prepareWavOutput(const Options& o, ISpVoice* voice, ComPtr<WavOutput>& wav) 
   if (FAILED(hr)) return fail("cannot write " + *o.output + " (" + hrText(hr) + ")");
   wav = ComPtr<WavOutput>::attach(made);
   std::string error;
-  if (!wav->open(kv::win32::hostPath(fromUtf8(*o.output)), error))
-    return fail("cannot write " + error);
+  if (!wav->open(kv::win32::hostPath(fromUtf8(*o.output)), error)) return fail("cannot write " + error);
   hr = voice->SetOutput(wav->identity(), TRUE);
   if (FAILED(hr)) return fail("cannot speak into " + *o.output + " (" + hrText(hr) + ")");
   return 0;

@@ -43,8 +43,7 @@ std::u16string argPath(const std::string& arg) { return kv::win32::fromUtf8(arg)
 
 std::string describe(LONG code, const TableErrorCodes& codes) {
   if (code == codes.badHeader) return "its header is short or not the table's header";
-  if (code == codes.corrupt)
-    return "it is truncated or corrupt (counts, slots or extras do not fit the file)";
+  if (code == codes.corrupt) return "it is truncated or corrupt (counts, slots or extras do not fit the file)";
   if (code == codes.allocStore) return "out of memory";
   if (code == 0) return "it cannot be read";
   return "error " + std::to_string(code);
@@ -58,8 +57,7 @@ std::optional<Kind> detectKind(std::span<const BYTE> bytes, std::string& why) {
   for (const auto& kind : KnownTableKinds()) {
     if (kind.header.empty() || bytes.size() < kind.header.size() * 2) continue;
     bool same = true;
-    for (size_t i = 0; i < kind.header.size() && same; ++i)
-      same = kv::loadLe16(&bytes[2 * i]) == kind.header[i];
+    for (size_t i = 0; i < kind.header.size() && same; ++i) same = kv::loadLe16(&bytes[2 * i]) == kind.header[i];
     if (same && (!best || kind.header.size() > best->header.size())) best = &kind;
   }
   if (best) return kvtbl::defaultKind(std::u16string(best->header), best->fields);
@@ -88,22 +86,19 @@ constexpr size_t kMaxTextFormBytes = 4 * kMaxTableFileBytes;
 // for "-" (read up to the same limit); false with a message.
 bool readInput(const std::string& name, size_t limit, std::string& bytes, std::string& error) {
   if (name != "-") {
-    const kv::win32::ReadError read =
-        kv::win32::readWholeFile(kv::shared::toHostPath(argPath(name)), bytes, limit);
+    const kv::win32::ReadError read = kv::win32::readWholeFile(kv::shared::toHostPath(argPath(name)), bytes, limit);
     if (read) error = "cannot read " + name + ": " + read.reason;
     return !read;
   }
   bytes.clear();
   // A pipe or a file; a device such as /dev/zero would never end.
   struct stat st {};
-  if (::fstat(STDIN_FILENO, &st) == 0 &&
-      (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode)))
+  if (::fstat(STDIN_FILENO, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode)))
     return error = "standard input is not a file or a pipe", false;
   char block[65536];
   for (;;) {
     const long long n = kv::readFull(STDIN_FILENO, block, sizeof block);
-    if (n < 0)
-      return error = std::string("cannot read standard input: ") + std::strerror(errno), false;
+    if (n < 0) return error = std::string("cannot read standard input: ") + std::strerror(errno), false;
     bytes.append(block, static_cast<size_t>(n));
     if (bytes.size() > limit)
       return error = "standard input holds more than " + std::to_string(limit) + " bytes", false;
@@ -150,8 +145,7 @@ int parseDumpArguments(const std::vector<std::string>& args, DumpRequest& reques
 }
 
 // The kind a dump reads the file as: the one named, else the one detected.
-std::optional<Kind> dumpKind(const DumpRequest& request, std::span<const BYTE> bytes,
-                             std::string& error) {
+std::optional<Kind> dumpKind(const DumpRequest& request, std::span<const BYTE> bytes, std::string& error) {
   Kind kind;
   if (request.header) {
     kind = kvtbl::defaultKind(*request.header, request.fields.value_or(0));
@@ -190,8 +184,7 @@ TextTable textOf(const ToolTable& table) {
   if (kind.extras != TableExtras::None) {
     std::vector<LONG> stored;
     for (const auto& entry : table.storedIndex) stored.push_back(entry.second);
-    if (stored != table.DefaultIndex())
-      text.index = std::vector<long>(stored.begin(), stored.end());
+    if (stored != table.DefaultIndex()) text.index = std::vector<long>(stored.begin(), stored.end());
   }
   if (kind.extras == TableExtras::HeaderCopyAndIndex && table.headerCopy != kind.header)
     text.headerCopy = table.headerCopy;
@@ -222,13 +215,11 @@ int dump(const std::vector<std::string>& args) {
 
   ToolTable table(*kind);
   if (!table.ParseImage(bytes))
-    return fail(request.path + " is not a table of header \"" + kv::win32::toUtf8(kind->header) +
-                "\" with " + std::to_string(kind->fields) +
-                " fields: " + describe(table.GetLastError(), table.ErrorCodes()));
+    return fail(request.path + " is not a table of header \"" + kv::win32::toUtf8(kind->header) + "\" with " +
+                std::to_string(kind->fields) + " fields: " + describe(table.GetLastError(), table.ErrorCodes()));
   std::string why;
   if (!table.IsCanonical(why))
-    std::fprintf(stderr, "kvtbl: note: %s; a make writes the same records in a compact layout\n",
-                 why.c_str());
+    std::fprintf(stderr, "kvtbl: note: %s; a make writes the same records in a compact layout\n", why.c_str());
   if (bytes.size() > table.FileSize())
     std::fprintf(stderr, "kvtbl: note: %llu bytes after the pool are not kept\n",
                  static_cast<unsigned long long>(bytes.size()) - table.FileSize());
@@ -241,22 +232,19 @@ int dump(const std::vector<std::string>& args) {
 
 // Fills `table` with the records, index and header copy of the text; false
 // with a message naming what does not fit.
-bool fillTable(const TextTable& text, const std::string& input, ToolTable& table,
-               std::string& error) {
+bool fillTable(const TextTable& text, const std::string& input, ToolTable& table, std::string& error) {
   const Kind& kind = table.GetKind();
   unsigned long long units = 0;
   for (const auto& record : text.records)
     for (const auto& field : record) units += field.text.size() + 1;
-  table.SetCapacities(
-      text.records.empty() ? 1 : static_cast<LONG>(text.records.size()),
-      units > 0x7FFFFFF0ull ? 0x7FFFFFF0 : static_cast<LONG>(units == 0 ? 1 : units));
+  table.SetCapacities(text.records.empty() ? 1 : static_cast<LONG>(text.records.size()),
+                      units > 0x7FFFFFF0ull ? 0x7FFFFFF0 : static_cast<LONG>(units == 0 ? 1 : units));
   std::vector<std::u16string_view> views(static_cast<size_t>(kind.fields));
   for (size_t r = 0; r < text.records.size(); ++r) {
     const auto& record = text.records[r];
     for (size_t f = 0; f < record.size(); ++f) {
       if (record[f].removed && static_cast<int>(f) != table.UniqueField())
-        return error = input + ": record " + std::to_string(r + 1) +
-                       ": only field 0 can carry the removed mark \\-",
+        return error = input + ": record " + std::to_string(r + 1) + ": only field 0 can carry the removed mark \\-",
                false;
       views[f] = record[f].text;
     }
@@ -272,8 +260,8 @@ bool fillTable(const TextTable& text, const std::string& input, ToolTable& table
     std::vector<LONG> index;
     if (text.index) {
       if (text.index->size() != text.records.size())
-        return error = input + ": the index has " + std::to_string(text.index->size()) +
-                       " entries for " + std::to_string(text.records.size()) + " records",
+        return error = input + ": the index has " + std::to_string(text.index->size()) + " entries for " +
+                       std::to_string(text.records.size()) + " records",
                false;
       for (long n : *text.index) {
         if (n >= static_cast<long>(text.records.size()))

@@ -96,9 +96,7 @@ bool parseNumber(std::string_view text, long& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-std::string lineError(size_t lineNo, const std::string& what) {
-  return "line " + std::to_string(lineNo) + ": " + what;
-}
+std::string lineError(size_t lineNo, const std::string& what) { return "line " + std::to_string(lineNo) + ": " + what; }
 
 }  // namespace
 
@@ -129,8 +127,7 @@ std::string escapeText(std::u16string_view text) {
     if (u < 0x20 || u == 0x7F) {
       appendUnitEscape(out, u);
     } else if (isHigh(u) && i + 1 < text.size() && isLow(text[i + 1])) {
-      appendUtf8(out,
-                 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (isHigh(u) || isLow(u)) {
       appendUnitEscape(out, u);  // unpaired: UTF-8 cannot carry it
@@ -245,8 +242,8 @@ namespace {
 
 // One "name<TAB>value" line before the records. `recordCount` is set by the
 // "records" line, which ends them.
-bool readNamedLine(std::string_view line, size_t lineNo, TextTable& table, bool& haveHeader,
-                   long& recordCount, std::string& error) {
+bool readNamedLine(std::string_view line, size_t lineNo, TextTable& table, bool& haveHeader, long& recordCount,
+                   std::string& error) {
   size_t tab = line.find('\t');
   if (tab == std::string_view::npos) {
     error = lineError(lineNo, "expected a name, a TAB and a value");
@@ -292,14 +289,12 @@ bool readNamedLine(std::string_view line, size_t lineNo, TextTable& table, bool&
 }
 
 // One record line: the fields separated by TAB.
-bool readRecordLine(std::string_view line, size_t lineNo, int fields, std::vector<Field>& record,
-                    std::string& error) {
+bool readRecordLine(std::string_view line, size_t lineNo, int fields, std::vector<Field>& record, std::string& error) {
   record.clear();
   size_t p = 0;
   for (;;) {
     size_t tab = line.find('\t', p);
-    std::string_view piece =
-        line.substr(p, tab == std::string_view::npos ? std::string_view::npos : tab - p);
+    std::string_view piece = line.substr(p, tab == std::string_view::npos ? std::string_view::npos : tab - p);
     Field field;
     if (piece == "\\-") {
       field.removed = true;
@@ -312,8 +307,7 @@ bool readRecordLine(std::string_view line, size_t lineNo, int fields, std::vecto
     p = tab + 1;
   }
   if (record.size() != static_cast<size_t>(fields)) {
-    error = lineError(lineNo, "expected " + std::to_string(fields) + " fields, found " +
-                                  std::to_string(record.size()));
+    error = lineError(lineNo, "expected " + std::to_string(fields) + " fields, found " + std::to_string(record.size()));
     return false;
   }
   return true;
@@ -345,8 +339,8 @@ bool readTextForm(std::string_view text, TextTable& table, std::string& error) {
   // Exactly the records announced, one line each.
   const size_t available = lines.size() - n;
   if (available != static_cast<size_t>(recordCount)) {
-    error = "\"records\" says " + std::to_string(recordCount) + " records but " +
-            std::to_string(available) + " lines follow";
+    error = "\"records\" says " + std::to_string(recordCount) + " records but " + std::to_string(available) +
+            " lines follow";
     return false;
   }
   table.records.resize(static_cast<size_t>(recordCount));

@@ -23,8 +23,7 @@ Kind defaultKind(const std::u16string& header, int fields) {
   return kind;
 }
 
-ToolTable::ToolTable(Kind kind)
-    : CTableStore(kind.fields, TableOrder::Plain), kind_(std::move(kind)) {}
+ToolTable::ToolTable(Kind kind) : CTableStore(kind.fields, TableOrder::Plain), kind_(std::move(kind)) {}
 
 BOOL ToolTable::ReadPool(CTableReader& file, WCHAR* pool, LONG units) {
   storedIndex.clear();
@@ -91,15 +90,13 @@ bool ToolTable::IsCanonical(std::string& why) const {
         return false;
       }
       if (rec[f].offset != pos) {
-        why = "record " + std::to_string(r) + " field " + std::to_string(f) +
-              " is not where a new table puts it";
+        why = "record " + std::to_string(r) + " field " + std::to_string(f) + " is not where a new table puts it";
         return false;
       }
       // A removed mark keeps the zero unit of the empty text it replaced.
       LONG len = SignedLength(rec, f) < 0 ? 0 : rec[f].length;
       if (pos + len >= poolUsed_ || pool[pos + len] != 0) {
-        why = "record " + std::to_string(r) + " field " + std::to_string(f) +
-              " has no zero unit after it";
+        why = "record " + std::to_string(r) + " field " + std::to_string(f) + " has no zero unit after it";
         return false;
       }
       pos += len + 1;

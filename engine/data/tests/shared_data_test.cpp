@@ -22,9 +22,7 @@ namespace {
 
 constexpr char16_t kSegment[] = u"__KVR_TEST_SHARED_DATA__";
 
-std::filesystem::path dataFile() {
-  return std::filesystem::path(kvtest::machineRoot()) / "data.bin";
-}
+std::filesystem::path dataFile() { return std::filesystem::path(kvtest::machineRoot()) / "data.bin"; }
 
 std::string text(const SharedDataFile& data) {
   auto bytes = data.Bytes();
@@ -91,9 +89,7 @@ TEST(SharedDataFile, NeverUsesAHalfFilledOrForeignSegment) {
     const char* name;
     DWORD size;
     bool stamped;  // copy a matching stamp in, without the completion word
-  } cases[] = {{"zero-filled", 4096, false},
-               {"stamped, not complete", 4096, true},
-               {"ten bytes", 10, false}};
+  } cases[] = {{"zero-filled", 4096, false}, {"stamped, not complete", 4096, true}, {"ten bytes", 10, false}};
   for (const auto& c : cases) {
     // A matching stamp taken from a complete segment of the same file.
     std::string stamp;
@@ -104,8 +100,7 @@ TEST(SharedDataFile, NeverUsesAHalfFilledOrForeignSegment) {
       stamp.assign(reinterpret_cast<const char*>(start),
                    kSharedStampSize - 16);  // completion word left out
     }
-    HANDLE mapping =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, c.size, kSegment);
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, c.size, kSegment);
     ASSERT_NE(mapping, nullptr);
     ASSERT_EQ(GetLastError(), ERROR_SUCCESS) << c.name;
     if (c.stamped) {

@@ -124,7 +124,9 @@ TEST_F(ChunkDriverTest, WholeWordUnitsSpeakOneUnitEach) {
   TextUnit one = Letter('a', "one");
   TextUnit hundred = Letter('a', "hundred");
   const Case cases[] = {
-      {"pronounced word, then a word of the text", {hello, Letter('b', "bank"), Letter('a'), Letter('n'), Letter('k')}, {1, 4}},
+      {"pronounced word, then a word of the text",
+       {hello, Letter('b', "bank"), Letter('a'), Letter('n'), Letter('k')},
+       {1, 4}},
       {"pronounced word last", {Syllable(24, 3), hello}, {1, 1}},
       {"words of a number reading", {one, hundred, one}, {1, 1, 1}},
       {"pronounced word before letters it does not spell", {hello, Letter('e'), Letter('l')}, {1, 1, 1}},

@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "engine/testing/engine_support.h"
 #include "engine/sapi/tts_engine.h"
+#include "engine/testing/engine_support.h"
 #include "platform/com/apartment.h"
 #include "platform/com/server.h"
 #include "platform/com/task_mem.h"
 #include "platform/sapi/engine_host.h"
 #include "platform/sapi/file_stream.h"
+#include "platform/sapi/markup.h"
 #include "platform/sapi/voice.h"
 #include "platform/sapi/wav_file.h"
-#include "platform/sapi/markup.h"
 #include "platform/testing/child_process.h"
 #include "platform/win32/error.h"
 #include "platform/win32/library.h"

@@ -14,7 +14,7 @@ TEST(FragmentStateTest, RateScaleSamples) {
     LONG rate;
     int internal;
   };
-  const Case cases[] = {{-50, 0}, {-10, 0}, {-7, 0}, {-6, 3}, {-1, 53}, {0, 64},
+  const Case cases[] = {{-50, 0}, {-10, 0}, {-7, 0},  {-6, 3},  {-1, 53},  {0, 64},
                         {1, 74},  {3, 94},  {6, 124}, {7, 127}, {10, 127}, {50, 127}};
   for (const Case& c : cases) EXPECT_EQ(RateToInternal(c.rate), c.internal) << c.rate;
 }
@@ -33,7 +33,7 @@ TEST(FragmentStateTest, PitchScaleSamples) {
     LONG pitch;
     int internal;
   };
-  const Case cases[] = {{-100, 0}, {-24, 0}, {-12, 32}, {-10, 38}, {-1, 62}, {0, 64},
+  const Case cases[] = {{-100, 0}, {-24, 0}, {-12, 32}, {-10, 38}, {-1, 62},  {0, 64},
                         {1, 66},   {12, 96}, {23, 125}, {24, 127}, {100, 127}};
   for (const Case& c : cases) EXPECT_EQ(PitchToInternal(c.pitch), c.internal) << c.pitch;
 }
@@ -44,14 +44,22 @@ TEST(FragmentStateTest, ContextNamesIgnoreCase) {
     int code;
   };
   const Case cases[] = {
-      {u"DATE_MDY", 1},         {u"date_mdy", 1},
-      {u"chs_date_ymdhm", 9},   {u"Time", 11},
-      {u"number_decimal", 24},  {u"chs_number_scientific", 26},
-      {u"e-mail_address", 61},  {u"english_number_roman", 78},
-      {u"english_number_year", 79}, {u"chs_matchspeed", 101},
-      {u"chs_name", 102},       {u"no_such_context", 0},
-      {u"", 0},                 {nullptr, 0},
-      {u"date_mdy ", 0},        {u"english_number_cardinal_and_more_than_31", 0},
+      {u"DATE_MDY", 1},
+      {u"date_mdy", 1},
+      {u"chs_date_ymdhm", 9},
+      {u"Time", 11},
+      {u"number_decimal", 24},
+      {u"chs_number_scientific", 26},
+      {u"e-mail_address", 61},
+      {u"english_number_roman", 78},
+      {u"english_number_year", 79},
+      {u"chs_matchspeed", 101},
+      {u"chs_name", 102},
+      {u"no_such_context", 0},
+      {u"", 0},
+      {nullptr, 0},
+      {u"date_mdy ", 0},
+      {u"english_number_cardinal_and_more_than_31", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ContextCodeFromName(c.name), c.code);
   EXPECT_TRUE(IsReaderContext(1));
@@ -66,9 +74,9 @@ TEST(FragmentStateTest, PartsOfSpeechMapToTags) {
     SPPARTOFSPEECH part;
     int tag;  // -1: none
   };
-  const Case cases[] = {{SPPS_NotOverriden, -1}, {SPPS_Unknown, -1},  {SPPS_Noun, 14},
-                        {SPPS_Verb, 30},         {SPPS_Modifier, 0},  {SPPS_Function, 27},
-                        {SPPS_Interjection, 13}, {static_cast<SPPARTOFSPEECH>(0x6000), 14}};
+  const Case cases[] = {
+      {SPPS_NotOverriden, -1}, {SPPS_Unknown, -1},  {SPPS_Noun, 14},         {SPPS_Verb, 30},
+      {SPPS_Modifier, 0},      {SPPS_Function, 27}, {SPPS_Interjection, 13}, {static_cast<SPPARTOFSPEECH>(0x6000), 14}};
   for (const Case& c : cases) {
     const std::optional<PosTag> tag = PartOfSpeechTag(c.part);
     EXPECT_EQ(tag ? TagNumber(*tag) : -1, c.tag) << c.part;

@@ -10,9 +10,9 @@
 
 #include "engine/sapi/fragment_state.h"
 #include "engine/sapi/phone_code.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/dictionary_writer.h"
 #include "engine/text/syllable_table.h"
-#include "engine/testing/engine_support.h"
 #include "engine/text/utterance.h"
 #include "platform/sapi/markup.h"
 #include "platform/win32/codepage.h"

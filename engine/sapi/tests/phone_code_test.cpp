@@ -30,9 +30,9 @@ TEST(PhoneCodeTest, CodesByUnitKind) {
   };
   const int a = SyllableIndexOfSpelling(u"ㄚ");
   const Case cases[] = {
-      {1, 0xF9D5, 1, a, 1015},     {1, 0xF9D5, 5, a, 5015},     {1, 0xA4A4, 3, 418, 3000},  // ㄅ has no code
-      {0, 'a', 0, 0, 10001},       {0, 'Z', 0, 0, 10026},       {1, 0xA141, 6, 1, 4},
-      {1, 0xA141, 0, 0, 4},        {0, ' ', 0, 0, 7},
+      {1, 0xF9D5, 1, a, 1015}, {1, 0xF9D5, 5, a, 5015}, {1, 0xA4A4, 3, 418, 3000},  // ㄅ has no code
+      {0, 'a', 0, 0, 10001},   {0, 'Z', 0, 0, 10026},   {1, 0xA141, 6, 1, 4},
+      {1, 0xA141, 0, 0, 4},    {0, ' ', 0, 0, 7},
   };
   CTextUnitStore store;
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 
 #include "engine/sapi/phone_code.h"
 #include "engine/text/big5.h"
-#include "platform/base/byte_io.h"
 #include "engine/text/syllable_table.h"
 #include "engine/text/tests/chinese_fixture.h"
+#include "platform/base/byte_io.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
 
@@ -27,9 +27,7 @@ class PhoneticDumpTest : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(kv::win32::hostPathA(kUserFolder)); }
 
-  static void Request(const std::string& text) {
-    std::ofstream(Host(kDumpRequestName), std::ios::binary) << text;
-  }
+  static void Request(const std::string& text) { std::ofstream(Host(kDumpRequestName), std::ios::binary) << text; }
   static std::string Read(const std::string& name) {
     std::ifstream in(Host(name), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -161,9 +159,9 @@ TEST_F(PhoneticDumpTest, ParsesRequests) {
     const char* name;
   };
   const Case cases[] = {
-      {"1 x.dat", true, 1, "x.dat"},       {"65537\tx", true, 1, "x"},   {"-65535 x", true, 1, "x"},
-      {"+202", true, 202, ""},             {"203 a b", true, 203, "a"},  {"", false, 0, ""},
-      {"abc", false, 0, ""},               {"-", false, 0, ""},          {"2147483648 x", false, 0, ""},
+      {"1 x.dat", true, 1, "x.dat"},   {"65537\tx", true, 1, "x"},  {"-65535 x", true, 1, "x"},
+      {"+202", true, 202, ""},         {"203 a b", true, 203, "a"}, {"", false, 0, ""},
+      {"abc", false, 0, ""},           {"-", false, 0, ""},         {"2147483648 x", false, 0, ""},
       {"-2147483648 x", true, 0, "x"},
   };
   for (const Case& c : cases) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/sapi/fragment_state.h"
-#include "engine/testing/engine_support.h"
 #include "engine/sapi/tts_engine.h"
+#include "engine/testing/engine_support.h"
 
 namespace {
 
@@ -156,8 +156,7 @@ TEST_F(SpeakEventsTest, SilencesAndPausesWriteTheirLength) {
       const std::size_t w = c.write + k;
       EXPECT_EQ(writes[w].size(), c.silence[k]);
       EXPECT_EQ(enginetest::Rms(writes[w]), 0.0);
-      expected.push_back(
-          {SPEI_VISEME, starts[w], static_cast<WPARAM>((c.silence[k] & 0xFFFF) << 16 | 50), 50});
+      expected.push_back({SPEI_VISEME, starts[w], static_cast<WPARAM>((c.silence[k] & 0xFFFF) << 16 | 50), 50});
     }
     // A silence is silence visemes only; speech around it is not.
     std::vector<Ev> silences;

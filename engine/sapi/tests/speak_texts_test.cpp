@@ -11,8 +11,8 @@
 
 #include "engine/sapi/fragment_state.h"
 #include "engine/sapi/phonetic_dump.h"
-#include "engine/testing/engine_support.h"
 #include "engine/sapi/tts_engine.h"
+#include "engine/testing/engine_support.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -120,7 +120,9 @@ TEST_F(SpeakTextsTest, DumpRequestWritesUnitsInsteadOfAudio) {
   std::ifstream in(kv::win32::hostPathA(folder + "\\dump.dat"), std::ios::binary);
   const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(dump.size(), 4u + 3 * 8);
-  auto le16 = [&](std::size_t at) { return static_cast<int>(static_cast<unsigned char>(dump[at]) | static_cast<unsigned char>(dump[at + 1]) << 8); };
+  auto le16 = [&](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(dump[at]) | static_cast<unsigned char>(dump[at + 1]) << 8);
+  };
   EXPECT_EQ(le16(0), 3);
   EXPECT_EQ(le16(4 + 6), 1015);
   EXPECT_EQ(le16(4 + 8 + 6), 2015);

@@ -101,8 +101,7 @@ TEST_F(TtsEngineTest, BrokenVoiceFilesAreRefusedAndTheHostGoesOn) {
       {"no S2P.dat", [&] { fs::remove(voice / "CHN" / "S2P.dat"); }, "S2P.dat"},
       {"S2P.dat cut short", [&] { fs::resize_file(voice / "CHN" / "S2P.dat", 100); }, "S2P.dat"},
       {"S2P.dat of zeros", [&] { write(voice / "CHN" / "S2P.dat", std::string(s2pSize, '\0')); }, "S2P.dat"},
-      {"S2P.dat of 420 empty records", [&] { write(voice / "CHN" / "S2P.dat", std::string(840, '\0')); },
-       "S2P.dat"},
+      {"S2P.dat of 420 empty records", [&] { write(voice / "CHN" / "S2P.dat", std::string(840, '\0')); }, "S2P.dat"},
       {"S2P.dat a folder", [&] { replaceByFolder(voice / "CHN" / "S2P.dat"); }, "S2P.dat is a folder"},
       {"tree file of garbage", [&] { write(voice / "CHN" / "tsi.bin", "QS \"x\" {\n{ 0 x -1 -2\n"); }, "LoadTreesFile"},
       {"tree file a folder", [&] { replaceByFolder(voice / "CHN" / "tdi.bin"); }, "CHN/tdi.bin is a folder"},
@@ -139,8 +138,7 @@ TEST_F(TtsEngineTest, BrokenVoiceFilesAreRefusedAndTheHostGoesOn) {
 // A user dictionary that cannot be read costs the reading it would have
 // given, never the speech.
 TEST_F(TtsEngineTest, AnUnreadableUserDictionaryIsSkippedAndSpeechGoesOn) {
-  const std::filesystem::path dictionary =
-      kv::win32::hostPathA(CTTSEngObj::UserFolder() + "\\" + kUserDictionaryName);
+  const std::filesystem::path dictionary = kv::win32::hostPathA(CTTSEngObj::UserFolder() + "\\" + kUserDictionaryName);
   std::filesystem::create_directories(dictionary);
   enginetest::DiagnosticLog log;
   ScriptedSite site;
@@ -196,7 +194,8 @@ TEST_F(TtsEngineTest, BadArgumentsAndEmptyRequests) {
     EXPECT_TRUE(empty.events().empty());
     EXPECT_EQ(empty.bytesWritten(), 0u);
   }
-  for (const char16_t* markup : {u"<speak></speak>", u"<speak>\n  \n</speak>", u"  \n\n  ", u"<bookmark mark=\"b\"/>"}) {
+  for (const char16_t* markup :
+       {u"<speak></speak>", u"<speak>\n  \n</speak>", u"  \n\n  ", u"<bookmark mark=\"b\"/>"}) {
     ScriptedSite empty;
     EXPECT_EQ(Speak(markup, empty), S_OK) << kv::win32::toUtf8(markup);
     EXPECT_EQ(empty.bytesWritten(), 0u) << kv::win32::toUtf8(markup);
@@ -218,7 +217,7 @@ TEST_F(TtsEngineTest, FailuresEndTheRequestWithTheirError) {
   struct Case {
     const char* what;
     const char16_t* markup;
-    int failAt;   // front end fails at this sentence
+    int failAt;  // front end fails at this sentence
     HRESULT result;
     std::vector<LPARAM> sentences;  // positions of the sentence events
   };

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "engine/data/shared_data.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/english_lexicon.h"
 #include "engine/text/syllable_table.h"
-#include "engine/testing/engine_support.h"
 #include "engine/text/utterance.h"
 #include "platform/testing/child_process.h"
 #include "platform/win32/error.h"
@@ -81,9 +81,7 @@ class VoiceManager : public ::testing::Test {
     unloadSharedData();
   }
 
-  CVoiceInstance* create() {
-    return manager_.CreateVoiceInstance(kDataFolder, kVoicePath, kDataFolder, 0);
-  }
+  CVoiceInstance* create() { return manager_.CreateVoiceInstance(kDataFolder, kVoicePath, kDataFolder, 0); }
 
   CVoiceManager manager_;
 };
@@ -143,8 +141,7 @@ TEST_F(VoiceManager, ASecondProcessMapsTheDataAndReadsNoFile) {
   const std::string garbage(static_cast<std::size_t>(before.st_size) - kDicHeaderSize, '\x5A');
   int fd = open(file.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), kDicHeaderSize),
-            static_cast<ssize_t>(garbage.size()));
+  ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), kDicHeaderSize), static_cast<ssize_t>(garbage.size()));
   close(fd);
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
@@ -154,8 +151,7 @@ TEST_F(VoiceManager, ASecondProcessMapsTheDataAndReadsNoFile) {
 TEST_F(VoiceManager, AReplacedDictionaryIsUsedOnceTheLastHolderLetsGo) {
   ASSERT_NE(create(), nullptr);
   std::string error;
-  ASSERT_TRUE(WriteDictionaryFile(HostFile("mDic.dat"), otherDictionary(), nullptr, &error))
-      << error;
+  ASSERT_TRUE(WriteDictionaryFile(HostFile("mDic.dat"), otherDictionary(), nullptr, &error)) << error;
   const std::string newReading = std::to_string(R(u"ㄒㄧㄥ", 2));
 
   // While this process holds the old segment, a new process does not take
@@ -166,8 +162,7 @@ TEST_F(VoiceManager, AReplacedDictionaryIsUsedOnceTheLastHolderLetsGo) {
 
   manager_.FreeAll();
   unloadSharedData();
-  EXPECT_EQ(kvtest::runChild("createVoice", {newReading}),
-            static_cast<int>(SharedDataSource::FilledSegment));
+  EXPECT_EQ(kvtest::runChild("createVoice", {newReading}), static_cast<int>(SharedDataSource::FilledSegment));
 }
 
 // Every refusal says which file it was; a file of zeros is refused as
@@ -202,8 +197,7 @@ TEST_F(VoiceManager, BadOrMissingDataGivesNoInstance) {
     SCOPED_TRACE(c.name);
     unloadSharedData();
     const bool model = std::string_view(c.file) == "CHN" || std::string_view(c.file) == "ENGW";
-    const std::filesystem::path path =
-        model ? kv::win32::hostPathA(kVoicePath + "\\" + c.file) : HostFile(c.file);
+    const std::filesystem::path path = model ? kv::win32::hostPathA(kVoicePath + "\\" + c.file) : HostFile(c.file);
     // Folders left by earlier cases go first.
     for (const char* name : {"mSyllableInfo.dat", "mEnglishLexicon.dat"}) std::filesystem::remove_all(HostFile(name));
     std::string error;

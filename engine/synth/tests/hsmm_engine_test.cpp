@@ -13,8 +13,8 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/testing/engine_support.h"
 #include "engine/synth/voicing.h"
+#include "engine/testing/engine_support.h"
 #include "platform/testing/child_process.h"
 
 namespace {
@@ -151,7 +151,8 @@ TEST_F(HsmmEngineTest, AnAllUnvoicedChunkIsNoiseOnly) {
   GeneratedSpeech speech;
   ASSERT_TRUE(engine.GenerateSpeech(labels, dump, speech));
   for (float f0 : ReadF0(dump)) EXPECT_EQ(f0, 0.0f);
-  const int nonZero = static_cast<int>(std::count_if(speech.samples.begin(), speech.samples.end(), [](SHORT s) { return s != 0; }));
+  const int nonZero =
+      static_cast<int>(std::count_if(speech.samples.begin(), speech.samples.end(), [](SHORT s) { return s != 0; }));
   EXPECT_GT(nonZero, static_cast<int>(speech.samples.size() / 2));
 }
 
@@ -202,7 +203,8 @@ TEST_F(HsmmEngineTest, RefusesBrokenModelFoldersWithoutEndingTheProcess) {
       {"fewer log f0 trees than states", 3, 3, [](synthtest::SmallModel& m) { m.trees[kLogF0Tree].trees.resize(2); }},
       {"log f0 windows not the streams", 3, 2, {}},
       {"mcep vector not a multiple of the windows", 2, 3, {}},
-      {"window count beyond the built-in windows", 4, 3, [](synthtest::SmallModel& m) {
+      {"window count beyond the built-in windows", 4, 3,
+       [](synthtest::SmallModel& m) {
          const SynthesisParameters p = m.parameters;
          m = synthtest::MakeSmallModel(24, 4);
          m.parameters = p;

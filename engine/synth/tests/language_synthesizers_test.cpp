@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <filesystem>
+#include <vector>
 
-#include "engine/synth/synth_chunk.h"
 #include "engine/synth/chinese_synthesizer.h"
 #include "engine/synth/chunk_timings.h"
 #include "engine/synth/english_synthesizer.h"
+#include "engine/synth/synth_chunk.h"
 #include "engine/synth/tests/chinese_units.h"
 #include "engine/testing/engine_support.h"
 #include "engine/text/text_unit_store.h"
@@ -87,7 +87,8 @@ TEST_F(LanguageSynthesizersTest, MissingOrRefusedFilesLeaveTheSynthesizerUnloade
   const struct {
     const char* name;
     fs::path removed;
-  } cases[] = {{"no S2P.dat", "CHN/S2P.dat"}, {"no Mandarin mp.bin", "CHN/mp.bin"}, {"no English mp.bin", "ENGW/mp.bin"}};
+  } cases[] = {
+      {"no S2P.dat", "CHN/S2P.dat"}, {"no Mandarin mp.bin", "CHN/mp.bin"}, {"no English mp.bin", "ENGW/mp.bin"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(synthtest::WriteSmallVoiceFolder(voice_));
     fs::remove(voice_ / c.removed);
@@ -113,14 +114,24 @@ TEST(ChunkTimings, EventIdsOfCentrePhones) {
     WORD chinese;
     WORD english;
   } cases[] = {
-      {"sil-a12+b/A:1", 12, 90}, {"x-sp+b", 50, 90}, {"a-sil+sp", 50, 90}, {"x-aa+b", 0, 51},
-      {"x-zh+b", 0, 89},         {"no centre", 0, 90},
+      {"sil-a12+b/A:1", 12, 90},
+      {"x-sp+b", 50, 90},
+      {"a-sil+sp", 50, 90},
+      {"x-aa+b", 0, 51},
+      {"x-zh+b", 0, 89},
+      {"no centre", 0, 90},
       // The id ends the name: a two-letter phone carries one digit.
-      {"sil-zh3+a07/A:4", 3, 90}, {"x-a07+b", 7, 90}, {"x-i49+b", 49, 90},
+      {"sil-zh3+a07/A:4", 3, 90},
+      {"x-a07+b", 7, 90},
+      {"x-i49+b", 49, 90},
       // Never the first character, never a stray digit inside the name.
-      {"x-7+b", 0, 90}, {"x-a7x+b", 0, 90},
+      {"x-7+b", 0, 90},
+      {"x-a7x+b", 0, 90},
       // Ids from 50 on would read as silence or an English phone.
-      {"x-a50+b", 0, 90}, {"x-a99+b", 0, 90}, {"x-a000012+b", 12, 90}, {"x-a99999999999+b", 0, 90},
+      {"x-a50+b", 0, 90},
+      {"x-a99+b", 0, 90},
+      {"x-a000012+b", 12, 90},
+      {"x-a99999999999+b", 0, 90},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChineseEventId(c.label), c.chinese) << c.label;

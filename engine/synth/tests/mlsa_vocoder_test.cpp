@@ -38,8 +38,8 @@ std::string SptkTool(const std::string& name) {
   return {};
 }
 
-#define REQUIRE_SPTK(...)                                                          \
-  for (const char* tool : {__VA_ARGS__}) {                                         \
+#define REQUIRE_SPTK(...)                                                                 \
+  for (const char* tool : {__VA_ARGS__}) {                                                \
     if (SptkTool(tool).empty()) GTEST_SKIP() << "SPTK (" << tool << ") is not installed"; \
   }
 
@@ -108,7 +108,7 @@ TEST(MlsaVocoder, FilterMatchesSptkMlsadf) {
   WriteFloats(WorkFile("mcep.f"), mcep);
   WriteFloats(WorkFile("exc.f"), excitation);
   ASSERT_EQ(RunCommand(SptkTool("mlsadf") + " -m 24 -a 0.42 -p 80 -i 1 -P 5 " + Quote(WorkFile("mcep.f")) + " < " +
-                Quote(WorkFile("exc.f")) + " > " + Quote(WorkFile("out.f"))),
+                       Quote(WorkFile("exc.f")) + " > " + Quote(WorkFile("out.f"))),
             0);
   const std::vector<float> theirs = ReadFloats(WorkFile("out.f"));
   ASSERT_GE(theirs.size(), static_cast<std::size_t>((frames - 1) * kPeriod));
@@ -145,7 +145,8 @@ TEST(MlsaVocoder, PulseTrainMatchesSptkExcite) {
     periods.push_back(voiced ? static_cast<float>(80.0 + 40.0 * std::sin(t * 0.31) + 0.37 * t) : 0.0f);
   }
   WriteFloats(WorkFile("pitch.f"), periods);
-  ASSERT_EQ(RunCommand(SptkTool("excite") + " -p 80 " + Quote(WorkFile("pitch.f")) + " > " + Quote(WorkFile("exc.f"))), 0);
+  ASSERT_EQ(RunCommand(SptkTool("excite") + " -p 80 " + Quote(WorkFile("pitch.f")) + " > " + Quote(WorkFile("exc.f"))),
+            0);
   const std::vector<float> theirs = ReadFloats(WorkFile("exc.f"));
   ASSERT_GE(theirs.size(), (periods.size() - 1) * kPeriod);
 
@@ -184,9 +185,10 @@ TEST(MlsaVocoder, PostfilterEnergyMatchesSptkImpulseResponse) {
     std::vector<float> bf(b.begin(), b.end());
     for (int k = 0; k <= kOrder; ++k) b[k] = bf[k];
     WriteFloats(WorkFile("b.f"), bf);
-    ASSERT_EQ(RunCommand(SptkTool("b2mc") + " -m 24 -a 0.42 < " + Quote(WorkFile("b.f")) + " | " + SptkTool("freqt") +
-                  " -m 24 -M 95 -a 0.42 -A 0 | " + SptkTool("c2ir") + " -m 95 -l 96 > " + Quote(WorkFile("h.f"))),
-              0);
+    ASSERT_EQ(
+        RunCommand(SptkTool("b2mc") + " -m 24 -a 0.42 < " + Quote(WorkFile("b.f")) + " | " + SptkTool("freqt") +
+                   " -m 24 -M 95 -a 0.42 -A 0 | " + SptkTool("c2ir") + " -m 95 -l 96 > " + Quote(WorkFile("h.f"))),
+        0);
     const std::vector<float> h = ReadFloats(WorkFile("h.f"));
     ASSERT_EQ(h.size(), 96u);
     double expected = 0.0;
@@ -208,7 +210,8 @@ TEST(MlsaVocoder, PostfilterKeepsTheEnergyAndSharpens) {
   MlsaVocoder::McepToFilterCoefficients(mc.data(), kOrder, kAlpha, plain.data());
   sharpened = plain;
   vocoder.Postfilter(mc.data(), kOrder, kAlpha, 0.4, sharpened.data());
-  EXPECT_NEAR(vocoder.FilterEnergy(sharpened.data(), kOrder, kAlpha), vocoder.FilterEnergy(plain.data(), kOrder, kAlpha),
+  EXPECT_NEAR(vocoder.FilterEnergy(sharpened.data(), kOrder, kAlpha),
+              vocoder.FilterEnergy(plain.data(), kOrder, kAlpha),
               1e-9 * vocoder.FilterEnergy(plain.data(), kOrder, kAlpha));
   EXPECT_DOUBLE_EQ(sharpened[5], plain[5] * 1.4);
 }
@@ -234,8 +237,8 @@ TEST(MlsaVocoder, SamplesClipAndTruncateTowardsZero) {
     double value;
     SHORT expected;
   } const cases[] = {
-      {40000.7, 32767}, {-12.9, -12}, {12.9, 12}, {32767.4, 32767}, {-32768.9, -32768}, {-40000.0, -32768}, {0.99, 0},
-      {std::nan(""), 0}, {HUGE_VAL, 32767},
+      {40000.7, 32767},   {-12.9, -12}, {12.9, 12},        {32767.4, 32767},  {-32768.9, -32768},
+      {-40000.0, -32768}, {0.99, 0},    {std::nan(""), 0}, {HUGE_VAL, 32767},
   };
   for (const Case& c : cases) EXPECT_EQ(MlsaVocoder::ToSample(c.value), c.expected) << c.value;
 }

@@ -30,11 +30,21 @@ TEST(MuLaw, EncodesTheG711Landmarks) {
     int bits;
     BYTE expected;
   } const cases[] = {
-      {0, 16, 0xFF},       {32635, 16, 0x80}, {32767, 16, 0x80}, {-32768, 16, 0x00},
-      {-32635, 16, 0x00},  {-1, 16, 0x7F},    {100, 16, 0xF2},   {-100, 16, 0x72},
-      {1000, 16, 0xCE},    {0, 13, 0xFF},     {4079, 13, 0x80},  {-4096, 13, 0x00},
+      {0, 16, 0xFF},
+      {32635, 16, 0x80},
+      {32767, 16, 0x80},
+      {-32768, 16, 0x00},
+      {-32635, 16, 0x00},
+      {-1, 16, 0x7F},
+      {100, 16, 0xF2},
+      {-100, 16, 0x72},
+      {1000, 16, 0xCE},
+      {0, 13, 0xFF},
+      {4079, 13, 0x80},
+      {-4096, 13, 0x00},
       // Bits outside 13..16 mean 16.
-      {32635, 12, 0x80},   {100, 17, 0xF2},
+      {32635, 12, 0x80},
+      {100, 17, 0xF2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Encode(static_cast<SHORT>(c.sample), c.bits), c.expected) << c.sample << " at " << c.bits << " bits";

@@ -127,8 +127,8 @@ TEST(ParameterGeneration, InverseVarianceKeepsTheFormatsBounds) {
     double variance;
     double expected;
   } const cases[] = {
-      {1e19, 0.0}, {5e20, 0.0}, {-1e19, 0.0}, {0.0, 1e38}, {1e-19, 1e38}, {-1e-20, -1e38}, {-1e-19, -1e38},
-      {4.0, 0.25}, {-2.0, -0.5},
+      {1e19, 0.0},     {5e20, 0.0},     {-1e19, 0.0}, {0.0, 1e38},  {1e-19, 1e38},
+      {-1e-20, -1e38}, {-1e-19, -1e38}, {4.0, 0.25},  {-2.0, -0.5},
   };
   for (const Case& c : cases) EXPECT_EQ(InverseVariance(c.variance), c.expected) << c.variance;
 }

@@ -30,16 +30,55 @@ TEST(UnitProsody, AttributesAndEmphasisAdjustTheUtterancesValues) {
     ProsodyValues expected;
   } cases[] = {
       {"nothing given", NoAttributes(), {100, 64 | (64 << 8), 80}},
-      {"absolute rate and pitch", [] { auto a = NoAttributes(); a.flags = kAttrRateGiven | kAttrPitchGiven;
-         a.rateKind = 15; a.rate = 30.9f; a.pitchKind = 15; a.pitch = 90.5f; return a; }(), {100, 90, 30}},
-      {"rate of another kind is ignored", [] { auto a = NoAttributes(); a.flags = kAttrRateGiven; a.rateKind = 4;
-         a.rate = 30; return a; }(), {100, 64 | (64 << 8), 80}},
-      {"volume percentage", [] { auto a = NoAttributes(); a.flags = kAttrVolumeGiven; a.volumeKind = 4;
-         a.volume = 50; return a; }(), {50, 64 | (64 << 8), 80}},
-      {"emphasis 1", [] { auto a = NoAttributes(); a.emphasis = 1; return a; }(),
+      {"absolute rate and pitch",
+       [] {
+         auto a = NoAttributes();
+         a.flags = kAttrRateGiven | kAttrPitchGiven;
+         a.rateKind = 15;
+         a.rate = 30.9f;
+         a.pitchKind = 15;
+         a.pitch = 90.5f;
+         return a;
+       }(),
+       {100, 90, 30}},
+      {"rate of another kind is ignored",
+       [] {
+         auto a = NoAttributes();
+         a.flags = kAttrRateGiven;
+         a.rateKind = 4;
+         a.rate = 30;
+         return a;
+       }(),
+       {100, 64 | (64 << 8), 80}},
+      {"volume percentage",
+       [] {
+         auto a = NoAttributes();
+         a.flags = kAttrVolumeGiven;
+         a.volumeKind = 4;
+         a.volume = 50;
+         return a;
+       }(),
+       {50, 64 | (64 << 8), 80}},
+      {"emphasis 1",
+       [] {
+         auto a = NoAttributes();
+         a.emphasis = 1;
+         return a;
+       }(),
        {80, 76 | (76 << 8), 96}},
-      {"emphasis 3", [] { auto a = NoAttributes(); a.emphasis = 3; return a; }(), {120, 51 | (51 << 8), 64}},
-      {"emphasis 4 raises both pitch fields", [] { auto a = NoAttributes(); a.emphasis = 4; return a; }(),
+      {"emphasis 3",
+       [] {
+         auto a = NoAttributes();
+         a.emphasis = 3;
+         return a;
+       }(),
+       {120, 51 | (51 << 8), 64}},
+      {"emphasis 4 raises both pitch fields",
+       [] {
+         auto a = NoAttributes();
+         a.emphasis = 4;
+         return a;
+       }(),
        {120, 76 | (76 << 8), 64}},
   };
   for (const Case& c : cases) {

@@ -36,11 +36,11 @@ TEST(GbkToBig5, MapsSimplifiedToTraditional) {
     std::string gbk;
     std::string big5;
   } cases[] = {
-      {"\xB9\xFA", "\xB0\xEA"},  // 国 → 國
-      {"\xBA\xF3", "\xAB\xE1"},  // 后 → 後
-      {"\xB7\xA2", "\xB5\x6F"},  // 发 → 發
-      {"\xD6\xD0", "\xA4\xA4"},  // 中
-      {"A", "A"},                // a lead byte up to 0x80 is copied
+      {"\xB9\xFA", "\xB0\xEA"},                            // 国 → 國
+      {"\xBA\xF3", "\xAB\xE1"},                            // 后 → 後
+      {"\xB7\xA2", "\xB5\x6F"},                            // 发 → 發
+      {"\xD6\xD0", "\xA4\xA4"},                            // 中
+      {"A", "A"},                                          // a lead byte up to 0x80 is copied
       {std::string("\x81\x40", 2), std::string(2, '\0')},  // before the table: blank
   };
   for (const Case& c : cases) {
@@ -56,9 +56,9 @@ TEST(Big5, ConvertsCharactersForTheTextInput) {
     int bytes;
     std::uint8_t b0, b1;
   } cases[] = {
-      {u'A', 1, 'A', 0},     {u'中', 2, 0xA4, 0xA4}, {u'国', 2, 0xB0, 0xEA},
-      {0x51E5, 2, 0xA9, 0x7E},  // via the variant table: 居
-      {0xD83D, 1, 0, 0},     // a lone surrogate: nothing
+      {u'A', 1, 'A', 0},      {u'中', 2, 0xA4, 0xA4},
+      {u'国', 2, 0xB0, 0xEA}, {0x51E5, 2, 0xA9, 0x7E},  // via the variant table: 居
+      {0xD83D, 1, 0, 0},                                // a lone surrogate: nothing
       {0x0001, 1, 1, 0},
   };
   for (const Case& c : cases) {

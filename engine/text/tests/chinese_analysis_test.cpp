@@ -127,8 +127,8 @@ TEST_F(ChineseAnalysisTest, ScoresHintsByTheFirstMatchingCharacter) {
   };
   const int ni = S(u"ㄋㄧ"), hao = S(u"ㄏㄠ");
   const Case cases[] = {
-      {0, 0, 0, 0, 0},         {3, ni, 0, 0, 400},       {0, ni, 0, 0, 100},   {3, 0, 0, 0, 100},
-      {0, 0, 3, hao, 800},     {2, ni, 3, hao, 800},     {0, 0, 0, hao, 200},  {3, ni, 3, hao, 400},
+      {0, 0, 0, 0, 0},     {3, ni, 0, 0, 400},   {0, ni, 0, 0, 100},  {3, 0, 0, 0, 100},
+      {0, 0, 3, hao, 800}, {2, ni, 3, hao, 800}, {0, 0, 0, hao, 200}, {3, ni, 3, hao, 400},
   };
   for (const Case& c : cases) {
     TextUnit units[2] = {};
@@ -154,9 +154,9 @@ TEST_F(ChineseAnalysisTest, JoinsTwoEqualReadings) {
     std::string words;
   };
   const Case cases[] = {
-      {"113", {24, 24, 30}, "21"},      // a third unlike both: joined
-      {"111", {24, 24, 30}, "111"},     // a third with the same tone: not joined
-      {"112", {24, 24, 24}, "111"},     // the same syllable: not joined
+      {"113", {24, 24, 30}, "21"},   // a third unlike both: joined
+      {"111", {24, 24, 30}, "111"},  // a third with the same tone: not joined
+      {"112", {24, 24, 24}, "111"},  // the same syllable: not joined
       {"1122", {24, 24, 30, 30}, "22"},
   };
   for (const Case& c : cases) {

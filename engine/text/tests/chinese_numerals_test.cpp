@@ -15,10 +15,10 @@ class ChineseNumeralsTest : public ::testing::Test {
     zh::FixtureDictionary d;
     // Every numeral a one-character word of tag 23, as the dictionary has them.
     const std::pair<char16_t, WORD> numerals[] = {
-        {u'一', R(u"ㄧ", 1)},   {u'二', R(u"ㄦ", 4)},   {u'三', R(u"ㄙㄢ", 1)}, {u'四', R(u"ㄙ", 4)},
-        {u'五', R(u"ㄨ", 3)},   {u'六', R(u"ㄌㄧㄡ", 4)}, {u'七', R(u"ㄑㄧ", 1)}, {u'八', R(u"ㄅㄚ", 1)},
-        {u'九', R(u"ㄐㄧㄡ", 3)}, {u'十', R(u"ㄕ", 2)},   {u'百', R(u"ㄅㄞ", 3)}, {u'千', R(u"ㄑㄧㄢ", 1)},
-        {u'萬', R(u"ㄨㄢ", 4)},  {u'零', R(u"ㄌㄧㄥ", 2)},
+        {u'一', R(u"ㄧ", 1)},     {u'二', R(u"ㄦ", 4)},     {u'三', R(u"ㄙㄢ", 1)}, {u'四', R(u"ㄙ", 4)},
+        {u'五', R(u"ㄨ", 3)},     {u'六', R(u"ㄌㄧㄡ", 4)}, {u'七', R(u"ㄑㄧ", 1)}, {u'八', R(u"ㄅㄚ", 1)},
+        {u'九', R(u"ㄐㄧㄡ", 3)}, {u'十', R(u"ㄕ", 2)},     {u'百', R(u"ㄅㄞ", 3)}, {u'千', R(u"ㄑㄧㄢ", 1)},
+        {u'萬', R(u"ㄨㄢ", 4)},   {u'零', R(u"ㄌㄧㄥ", 2)},
     };
     for (const auto& [ch, reading] : numerals) d.Character(ch, {reading}, {TagNumber(PosTag::Numeral)});
     d.Character(u'個', {R(u"ㄍㄜ", 4)}, {TagNumber(PosTag::MeasureWord)});
@@ -44,10 +44,10 @@ TEST_F(ChineseNumeralsTest, GroupsNumeralRunsAsTheyAreSpoken) {
       {u"一二三四五六七八九", "342", PosTag::DigitString},
       {u"三百五十", "4", PosTag::Numeral},  // 三百 and 五十 joined by the second pass
       {u"一萬三千五百", "42", PosTag::Numeral},
-      {u"三個", "2", PosTag::Numeral},      // the measure word joins the run
+      {u"三個", "2", PosTag::Numeral},  // the measure word joins the run
       {u"三十人", "21", PosTag::Numeral},
-      {u"三人", "11", PosTag::Numeral},     // a single numeral is left alone
-      {u"一零一", "3", PosTag::Numeral},    // 零 joins what follows, then the pair joins 一
+      {u"三人", "11", PosTag::Numeral},   // a single numeral is left alone
+      {u"一零一", "3", PosTag::Numeral},  // 零 joins what follows, then the pair joins 一
   };
   for (const Case& c : cases) {
     CTextUnitStore store = zh::TextSentence(c.text);

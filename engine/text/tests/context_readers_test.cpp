@@ -26,8 +26,8 @@ std::string Read(int code, const std::string& utf8, bool* spelled = nullptr) {
   const std::u16string text = U16(utf8);
   std::int32_t position = 0;
   bool ended = false;
-  EXPECT_TRUE(store.AddContextText(text.data(), &position, static_cast<std::int32_t>(text.size()), 10,
-                                   UnitAttributes{}, code, &ended));
+  EXPECT_TRUE(store.AddContextText(text.data(), &position, static_cast<std::int32_t>(text.size()), 10, UnitAttributes{},
+                                   code, &ended));
   EXPECT_EQ(Show(*store.At(0)), "前");
   if (spelled) *spelled = store.Count() > 1 && IsSpelledUnit(*store.At(1));
   return Show(store, 1);
@@ -57,7 +57,7 @@ TEST(ContextReaders, ReadDates) {
       {5, "3", ""},
       {1, "2/30", "二月三十日"},
       {1, "3/12/2005/7", "二零零五年三月十二日"},  // numbers past the third are not read
-      {1, "March", "March"},                        // no digit: left as it is
+      {1, "March", "March"},                       // no digit: left as it is
   });
 }
 
@@ -122,8 +122,8 @@ TEST(ContextReaders, ProducedUnitsSpanTheContext) {
   const std::u16string text = u"2005/3/12  ";
   std::int32_t position = 0;
   bool ended = false;
-  ASSERT_TRUE(store.AddContextText(text.data(), &position, static_cast<std::int32_t>(text.size()), 20,
-                                   UnitAttributes{}, 3, &ended));
+  ASSERT_TRUE(store.AddContextText(text.data(), &position, static_cast<std::int32_t>(text.size()), 20, UnitAttributes{},
+                                   3, &ended));
   ASSERT_GT(store.Count(), 0);
   for (int i = 0; i < store.Count(); ++i) {
     EXPECT_EQ(store.At(i)->textPosition, 20);
@@ -163,12 +163,24 @@ TEST(ContextReaders, CodesChooseTheirReaders) {
     int code;
     ContextReader reader;
   } rows[] = {
-      {1, ReadMonthDayYearContext}, {7, ReadMonthDayYearContext}, {2, ReadDayMonthYearContext},
-      {6, ReadDayMonthYearContext}, {3, ReadYearFirstDateContext}, {9, ReadYearFirstDateContext},
-      {5, ReadMonthYearContext},    {13, ReadTimeContext},         {26, ReadChineseNumberContext},
-      {22, ReadDigitContext},       {32, ReadPhoneContext},        {41, ReadCurrencyContext},
-      {72, AcceptContext},          {79, ReadEnglishYearContext},  {101, nullptr},
-      {102, nullptr},               {0, nullptr},                  {10, nullptr},
+      {1, ReadMonthDayYearContext},
+      {7, ReadMonthDayYearContext},
+      {2, ReadDayMonthYearContext},
+      {6, ReadDayMonthYearContext},
+      {3, ReadYearFirstDateContext},
+      {9, ReadYearFirstDateContext},
+      {5, ReadMonthYearContext},
+      {13, ReadTimeContext},
+      {26, ReadChineseNumberContext},
+      {22, ReadDigitContext},
+      {32, ReadPhoneContext},
+      {41, ReadCurrencyContext},
+      {72, AcceptContext},
+      {79, ReadEnglishYearContext},
+      {101, nullptr},
+      {102, nullptr},
+      {0, nullptr},
+      {10, nullptr},
   };
   for (const Row& r : rows) EXPECT_EQ(ContextReaderForCode(r.code), r.reader) << r.code;
 }

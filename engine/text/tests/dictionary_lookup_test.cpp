@@ -3,9 +3,9 @@
 // inline and through the tag lists, word scores, and dictionary words.
 #include <gtest/gtest.h>
 
+#include "engine/testing/engine_support.h"
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/dictionary_view.h"
-#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 
@@ -16,8 +16,7 @@ class DictionaryLookup : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(BuildDictionary(SampleDictionary().Contents(), image_, nullptr, &error)) << error;
-    ASSERT_TRUE(view_.Open({reinterpret_cast<const BYTE*>(image_.data()), image_.size()}, &error))
-        << error;
+    ASSERT_TRUE(view_.Open({reinterpret_cast<const BYTE*>(image_.data()), image_.size()}, &error)) << error;
   }
 
   CandidateRecord Lookup(std::u16string_view text) const {
@@ -36,9 +35,9 @@ TEST(CharIndex, NumbersBig5DenselySkippingTheUnusedArea) {
     WORD code;
     int index;
   } cases[] = {
-      {0xA440, 0},    {0xA47E, 62},   {0xA4A1, 63},    {0xA4FE, 156}, {0xA540, 157},
-      {0xC67E, 5400}, {0xC940, 5401}, {0xF9FE, 13093}, {0xA3BC, 0},   {0x0041, 0},
-      {0xA420, 0},    {0xA490, 0},  // not Big5 trail bytes: no record of their own
+      {0xA440, 0},     {0xA47E, 62}, {0xA4A1, 63}, {0xA4FE, 156}, {0xA540, 157}, {0xC67E, 5400}, {0xC940, 5401},
+      {0xF9FE, 13093}, {0xA3BC, 0},  {0x0041, 0},  {0xA420, 0},   {0xA490, 0},  // not Big5 trail bytes: no record of
+                                                                                // their own
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CharIndex(c.code), c.index) << std::hex << c.code;
@@ -54,8 +53,7 @@ TEST(WordScore, LengthSquaredPlusScaledLogFrequency) {
     int frequency;
     double score;
   } cases[] = {{1, 1, 1 - 5.04}, {1, 0, 1 - 5.04}, {5, 255, 25 - 1.34}, {2, 16, 4 - 3.19}};
-  for (const auto& c : cases)
-    EXPECT_NEAR(WordScore(c.length, c.frequency), c.score, 0.01) << c.frequency;
+  for (const auto& c : cases) EXPECT_NEAR(WordScore(c.length, c.frequency), c.score, 0.01) << c.frequency;
 }
 
 TEST_F(DictionaryLookup, PolyphoneSelectorsChooseEachCharactersReading) {
@@ -76,8 +74,7 @@ TEST_F(DictionaryLookup, PolyphoneSelectorsChooseEachCharactersReading) {
     const auto record = Lookup(c.text);
     const auto& word = record.byLength[c.length - 1];
     ASSERT_GT(word.optionCount, 0) << kv::win32::toUtf8(c.text);
-    for (int i = 0; i < c.length; ++i)
-      EXPECT_EQ(word.readings[i], c.readings[i]) << kv::win32::toUtf8(c.text) << i;
+    for (int i = 0; i < c.length; ++i) EXPECT_EQ(word.readings[i], c.readings[i]) << kv::win32::toUtf8(c.text) << i;
   }
 }
 
@@ -157,10 +154,9 @@ TEST_F(DictionaryLookup, DictionaryWordsOfOneToFiveCharacters) {
     std::u16string text;
     bool word;
   } cases[] = {
-      {u"銀", true},         {u"龜", true},  // one character always is
-      {u"銀行", true},       {u"行銀", false},
-      {u"行行好", true},     {u"中華民國", true},
-      {u"一二三四五", true}, {u"一二三四五六", false},  // six: never, without a search
+      {u"銀", true},       {u"龜", true},  // one character always is
+      {u"銀行", true},     {u"行銀", false},      {u"行行好", true},
+      {u"中華民國", true}, {u"一二三四五", true}, {u"一二三四五六", false},  // six: never, without a search
       {u"中華民", false},
   };
   for (const auto& c : cases) {

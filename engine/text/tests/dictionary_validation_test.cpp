@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "platform/base/byte_io.h"
-#include "engine/text/dictionary_view.h"
 #include "engine/testing/engine_support.h"
+#include "engine/text/dictionary_view.h"
+#include "platform/base/byte_io.h"
 
 using namespace enginetest;
 
@@ -21,9 +21,7 @@ struct Image {
   void setHeader32(std::size_t offset, DWORD v) { kv::storeLe32(at(offset), v); }
   std::size_t bodySize() const { return bytes.size() - kDicHeaderSize; }
   // The T1 record of a character (or the closing record for the count).
-  std::size_t record(int index) {
-    return kDicHeaderSize + header32(kDicTablesAt) + index * kCharRecordSize;
-  }
+  std::size_t record(int index) { return kDicHeaderSize + header32(kDicTablesAt) + index * kCharRecordSize; }
   std::size_t closingRecord() { return record(static_cast<int>(header32(kDicCountsAt)) - 1); }
   void set16(std::size_t offset, WORD v) { kv::storeLe16(at(offset), v); }
 };
@@ -31,8 +29,7 @@ struct Image {
 Image sampleImage() {
   Image image;
   std::string error;
-  EXPECT_TRUE(BuildDictionary(SampleDictionary().Contents(), image.bytes, nullptr, &error))
-      << error;
+  EXPECT_TRUE(BuildDictionary(SampleDictionary().Contents(), image.bytes, nullptr, &error)) << error;
   return image;
 }
 
@@ -70,15 +67,13 @@ TEST(DictionaryValidation, RefusesHeadersAndTablesThatDoNotFitTheBody) {
       {"no character records", [](Image& i) { i.setHeader32(kDicCountsAt, 1); }},
       {"closing range past its table",
        [](Image& i) {
-         i.set16(i.closingRecord() + kCharFirstEntryAt + 2,
-                 static_cast<WORD>(i.header32(kDicCountsAt + 8) + 1));
+         i.set16(i.closingRecord() + kCharFirstEntryAt + 2, static_cast<WORD>(i.header32(kDicCountsAt + 8) + 1));
        }},
       {"decreasing range", [](Image& i) { i.set16(i.record(0) + kCharFirstEntryAt, 1); }},
       {"polyphone table at the body's end",
        [](Image& i) { i.setHeader32(kDicPolyphoneAt, static_cast<DWORD>(i.bodySize() - 1)); }},
       {"a reading of tone 6", [yin](Image& i) { i.set16(i.record(yin) + kCharReadingAt, 6001); }},
-      {"an inline tag above 48",
-       [zhong](Image& i) { kv::storeLe32(i.at(i.record(zhong) + kCharTagsAt), 60u << 4); }},
+      {"an inline tag above 48", [zhong](Image& i) { kv::storeLe32(i.at(i.record(zhong) + kCharTagsAt), 60u << 4); }},
       {"a character's tag list position past the body",
        [de](Image& i) { kv::storeLe32(i.at(i.record(de) + kCharTagsAt), 1u | (0xFFFFFu << 4)); }},
       {"a word's tag list position past the body",
@@ -87,8 +82,7 @@ TEST(DictionaryValidation, RefusesHeadersAndTablesThatDoNotFitTheBody) {
          const std::size_t t2 = kDicHeaderSize + i.header32(kDicTablesAt + 4);
          for (DWORD e = 0; e < i.header32(kDicCountsAt + 4); ++e) {
            const std::size_t entry = t2 + e * 8;
-           if ((kv::loadLe32(i.at(entry + 4)) & 15) == 4)
-             kv::storeLe32(i.at(entry + 4), 4u | (0xFFFFFu << 4));
+           if ((kv::loadLe32(i.at(entry + 4)) & 15) == 4) kv::storeLe32(i.at(entry + 4), 4u | (0xFFFFFu << 4));
          }
        }},
       {"the last byte cut off", [](Image& i) { i.bytes.pop_back(); }},

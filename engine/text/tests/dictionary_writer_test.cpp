@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "engine/text/dictionary_view.h"
 #include "engine/testing/engine_support.h"
+#include "engine/text/dictionary_view.h"
 
 using namespace enginetest;
 
@@ -33,8 +33,7 @@ TEST(DictionaryWriter, IdenticalAndLeadingReadingListsShareThePolyphoneTable) {
   EXPECT_EQ(figures.wordsByLength[2], 2u);
 
   DictionaryView view;
-  ASSERT_TRUE(view.Open({reinterpret_cast<const BYTE*>(image.data()), image.size()}, &error))
-      << error;
+  ASSERT_TRUE(view.Open({reinterpret_cast<const BYTE*>(image.data()), image.size()}, &error)) << error;
   struct Case {
     std::u16string text;
     std::vector<WORD> readings;
@@ -77,11 +76,9 @@ TEST(DictionaryWriter, RefusesWhatTheFormatCannotHold) {
        [](DictionaryBuilder& b) {
          b.Word(u"人行", {R(u"ㄖㄣ", 2), R(u"ㄏㄤ", 2)}, 1, std::vector<PosTag>(17, PosTag::Conjunction));
        }},
-      {"six characters",
-       [](DictionaryBuilder& b) { b.Word(u"一二三四五一", std::vector<WORD>(6, R(u"ㄧ", 1))); }},
+      {"six characters", [](DictionaryBuilder& b) { b.Word(u"一二三四五一", std::vector<WORD>(6, R(u"ㄧ", 1))); }},
       {"a reading missing", [](DictionaryBuilder& b) { b.Word(u"人行", {R(u"ㄖㄣ", 2)}); }},
-      {"nine readings",
-       [](DictionaryBuilder& b) { b.Char(u'龜', std::vector<WORD>(9, R(u"ㄍㄨㄟ", 1))); }},
+      {"nine readings", [](DictionaryBuilder& b) { b.Char(u'龜', std::vector<WORD>(9, R(u"ㄍㄨㄟ", 1))); }},
       {"a reading of tone 6", [](DictionaryBuilder& b) { b.Char(u'龜', {6001}); }},
       {"a code below the characters",
        [](DictionaryBuilder& b) {
@@ -105,9 +102,8 @@ TEST(DictionaryWriter, RefusesWhatTheFormatCannotHold) {
       {"a polyphone table past 8192 entries",
        [](DictionaryBuilder& b) {
          for (int i = 0; i < 3000; ++i) {
-           b.Contents().characters[1000 + i].readings = {static_cast<WORD>(1001 + i % 400),
-                                                         static_cast<WORD>(2001 + i % 401),
-                                                         static_cast<WORD>(3001 + i / 400)};
+           b.Contents().characters[1000 + i].readings = {
+               static_cast<WORD>(1001 + i % 400), static_cast<WORD>(2001 + i % 401), static_cast<WORD>(3001 + i / 400)};
          }
        }},
   };

@@ -49,10 +49,32 @@ inline std::vector<BYTE> LexiconImage() {
 }
 
 inline std::vector<BYTE> AlphabetImage() {
-  static const char* const kNames[26] = {"EY1",     "b IY1",  "s IY1",   "d IY1",     "IY1",   "EH1 f", "j IY1",
-                                         "EY1 CH",  "AY1",    "j EY1",   "k EY1",     "EH1 l", "EH1 m", "EH1 n",
-                                         "OW1",     "p IY1",  "k y UW1", "AA1 r",     "EH1 s", "t IY1", "y UW1",
-                                         "v IY1",   "d AH1 b AX0 l y UW0", "EH1 k s", "w AY1", "z IY1"};
+  static const char* const kNames[26] = {"EY1",
+                                         "b IY1",
+                                         "s IY1",
+                                         "d IY1",
+                                         "IY1",
+                                         "EH1 f",
+                                         "j IY1",
+                                         "EY1 CH",
+                                         "AY1",
+                                         "j EY1",
+                                         "k EY1",
+                                         "EH1 l",
+                                         "EH1 m",
+                                         "EH1 n",
+                                         "OW1",
+                                         "p IY1",
+                                         "k y UW1",
+                                         "AA1 r",
+                                         "EH1 s",
+                                         "t IY1",
+                                         "y UW1",
+                                         "v IY1",
+                                         "d AH1 b AX0 l y UW0",
+                                         "EH1 k s",
+                                         "w AY1",
+                                         "z IY1"};
   std::vector<Word> letters;
   static char text[26][2];
   for (int i = 0; i < 26; ++i) {

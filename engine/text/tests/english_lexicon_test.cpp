@@ -193,7 +193,7 @@ TEST(EnglishPhoneCodesTest, NamesAndCodesMatchBothWays) {
   struct Case {
     int code;
     const char* name;
-  } cases[] = {{0, "AA0"}, {17, "AY2"}, {18, "b"},  {19, "CH"}, {33, "h"},  {40, "j"},  {45, "NG"},
+  } cases[] = {{0, "AA0"}, {17, "AY2"}, {18, "b"},   {19, "CH"},  {33, "h"},  {40, "j"}, {45, "NG"},
                {57, "TH"}, {68, "ZH"},  {69, "AX0"}, {71, "AX2"}, {72, "lH"}, {79, "rT"}};
   for (const Case& c : cases) {
     EXPECT_EQ(EnglishPhoneName(c.code), c.name);

@@ -14,14 +14,15 @@ namespace {
 // "three hundred forty two thousand one": small numbers by table, larger
 // ones as (n / 1000^k) scale (n % 1000^k).
 std::string Say(std::uint64_t n) {
-  static const char* small[] = {"zero",    "one",     "two",       "three",    "four",     "five",    "six",
-                                "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-                                "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+  static const char* small[] = {"zero",     "one",     "two",     "three",     "four",     "five",    "six",
+                                "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+                                "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
   static const char* tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
   static const struct {
     std::uint64_t value;
     const char* name;
-  } scales[] = {{1000000000000ULL, "trillion"}, {1000000000ULL, "billion"}, {1000000ULL, "million"}, {1000ULL, "thousand"}};
+  } scales[] = {
+      {1000000000000ULL, "trillion"}, {1000000000ULL, "billion"}, {1000000ULL, "million"}, {1000ULL, "thousand"}};
   if (n < 20) return small[n];
   if (n < 100) return std::string(tens[n / 10]) + (n % 10 ? std::string(" ") + small[n % 10] : "");
   if (n < 1000) return std::string(small[n / 100]) + " hundred" + (n % 100 ? " " + Say(n % 100) : "");
@@ -54,11 +55,16 @@ TEST(EnglishCardinal, ReadsTheThousandsAsHundredsAndYears) {
     bool teens;
     const char* words;
   } cases[] = {
-      {"1500", false, "fifteen hundred "},  {"1000", false, "ten hundred "},
-      {"1234", false, "twelve hundred thirty four "}, {"1999", true, "nineteen ninety nine "},
-      {"1000", true, "ten "},               {"1905", true, "nineteen five "},
-      {"2005", true, "two thousand five "}, {"0", false, "zero "},
-      {"", false, "zero "},                 {"007", false, "seven "},
+      {"1500", false, "fifteen hundred "},
+      {"1000", false, "ten hundred "},
+      {"1234", false, "twelve hundred thirty four "},
+      {"1999", true, "nineteen ninety nine "},
+      {"1000", true, "ten "},
+      {"1905", true, "nineteen five "},
+      {"2005", true, "two thousand five "},
+      {"0", false, "zero "},
+      {"", false, "zero "},
+      {"007", false, "seven "},
       {"2,000,001", false, "two million one "},
       {"1234567890123456", false, "one two three four five six seven eight nine zero one two three four five six "},
   };
@@ -70,9 +76,15 @@ TEST(EnglishOrdinal, EndsInTheOrdinalWord) {
     const char* digits;
     const char* words;
   } cases[] = {
-      {"1", "first "},          {"21", "twenty first "},    {"12", "twelfth "},
-      {"30", "thirtieth "},     {"100", "one hundredth "},  {"2000", "two thousandth "},
-      {"101", "one hundred first "}, {"0", "zeroth "},      {"1000000", "one millionth "},
+      {"1", "first "},
+      {"21", "twenty first "},
+      {"12", "twelfth "},
+      {"30", "thirtieth "},
+      {"100", "one hundredth "},
+      {"2000", "two thousandth "},
+      {"101", "one hundred first "},
+      {"0", "zeroth "},
+      {"1000000", "one millionth "},
       {"1900", "nineteen hundredth "},
   };
   for (const Case& c : cases) EXPECT_EQ(EnglishOrdinal(c.digits), c.words) << c.digits;
@@ -86,7 +98,7 @@ TEST(RomanNumerals, ReadValuesAndRefuseBadSubtraction) {
     int letters;
     long long value;
   } cases[] = {
-      {"XIV", 3, 14}, {"IL", 2, 49}, {"IIII", 4, 4}, {"mcmxciv", 7, 1994},
+      {"XIV", 3, 14}, {"IL", 2, 49}, {"IIII", 4, 4},   {"mcmxciv", 7, 1994},
       {"VX", 0, 0},   {"LC", 0, 0},  {"XIV-X", 3, 14}, {"abc", 0, 0},
   };
   for (const Case& c : cases) {

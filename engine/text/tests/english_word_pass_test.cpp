@@ -93,8 +93,7 @@ TEST_F(EnglishWordPassTest, JoiningCharactersKeepKnownWordsWholeAndSplitOthers) 
       {"apostrophe word in the lexicon", u"don't", "", "W don't=dOW1nt||||"},
       {"upper-case apostrophe word", u"DON'T", "", "W don't=dOW1nt||||"},
       {"hyphenated word split", u"x-ray", "", "W x=EH1ks|#|W ray=rEY1||"},
-      {"piece a is spelled, unknown piece spelled", u"well-a-qz", "",
-       "W well=wEH1l||||#|S a=EY1|#|S q=kyUW1|S z=zIY1"},
+      {"piece a is spelled, unknown piece spelled", u"well-a-qz", "", "W well=wEH1l||||#|S a=EY1|#|S q=kyUW1|S z=zIY1"},
       {"doubled and trailing hyphens", u"day--", "", "W day=dEY1|||#|#"},
       {"a lone hyphen", u"-", "", "#"},
       {"a lone apostrophe between words", u"book ' day", "", "W book=bUH1k|||||#||W day=dEY1||"},
@@ -128,8 +127,7 @@ TEST_F(EnglishWordPassTest, WordTooLongForTheUnitIsSpelled) {
 
 TEST(EnglishWordPassBadDataTest, UndecodablePronunciationIsSpelled) {
   // "zz" carries the phone byte 0xD0, which is no phone code.
-  const std::vector<BYTE> lexiconBytes{2, 0, 0, 0, 'b', 'o', 'o', 'k', 0x80 + 18, 0x80 + 59, 0x80 + 41,
-                                       'z', 'z', 0xD0};
+  const std::vector<BYTE> lexiconBytes{2, 0, 0, 0, 'b', 'o', 'o', 'k', 0x80 + 18, 0x80 + 59, 0x80 + 41, 'z', 'z', 0xD0};
   const std::vector<BYTE> alphabetBytes = englishtest::AlphabetImage();
   CEnglishLexicon lexicon;
   std::string problem;
@@ -167,14 +165,17 @@ TEST_F(EnglishWordPassTest, WordsGivenWholeKeepOrTakeTheirPronunciation) {
     std::vector<TextUnit> units;
     std::string expected;
   } cases[] = {
-      {"ePron word keeps its form, then an article", {WordUnit("hello", "hAX0lOW1"), Units(u" ")[0], Units(u"a")[0]},
+      {"ePron word keeps its form, then an article",
+       {WordUnit("hello", "hAX0lOW1"), Units(u" ")[0], Units(u"a")[0]},
        "W hello=hAX0lOW1||S a=EY1"},
       {"number words take their lexicon entries",
        {WordUnit("Day", ""), WordUnit("zebra", ""), WordUnit("qqq", "")},
        "W Day=dEY1|W zebra=zIY1brAX0|W qqq="},
-      {"a letter before a word unit is a word of its own", {Units(u"b")[0], WordUnit("book", "")},
+      {"a letter before a word unit is a word of its own",
+       {Units(u"b")[0], WordUnit("book", "")},
        "S b=bIY1|W book=bUH1k"},
-      {"the article before a word unit", {Units(u"a")[0], Units(u" ")[0], WordUnit("book", "")},
+      {"the article before a word unit",
+       {Units(u"a")[0], Units(u" ")[0], WordUnit("book", "")},
        "W a=AX0||W book=bUH1k"},
   };
   for (WordCase& c : cases) {

@@ -63,9 +63,9 @@ TEST(Normaliser, NamesSymbolsOfSpelledText) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"，", "逗號"},  {"Ａ", "未知的符號"}, {"5", "五"},         {"※", "重點符號"},
-      {"ㄅ", "撥"},    {"ㄖ", "未知的符號"}, {"＄", "錢號"},       {"０", "零"},
-      {"12", "一二"},  {"。", "句號"},       {"｜", "未知的符號"},
+      {"，", "逗號"}, {"Ａ", "未知的符號"}, {"5", "五"},          {"※", "重點符號"},
+      {"ㄅ", "撥"},   {"ㄖ", "未知的符號"}, {"＄", "錢號"},       {"０", "零"},
+      {"12", "一二"}, {"。", "句號"},       {"｜", "未知的符號"},
   };
   for (const Case& c : cases) EXPECT_EQ(Normalized(c.in, true), c.out) << c.in;
 }
@@ -90,12 +90,10 @@ TEST(Normaliser, KeepsBookmarksOfReplacedAndRemovedUnits) {
     int unit;  // the unit the bookmark follows
     const char* out;
   } cases[] = {
-      {"a#b", 1, "a 井號 <b:m>b"},
-      {"a  b", 2, "a <b:m>b"},         // on a collapsed blank
-      {"$5", 0, "<b:m>五元"},          // on a removed first unit
-      {"12個", 0, "十二<b:m>個"},       // inside a number
-      {"2005年", 3, "二零零五<b:m>年"},
-      {"(02)1", 1, " 零二 一<b:m>"},
+      {"a#b", 1, "a 井號 <b:m>b"},      {"a  b", 2, "a <b:m>b"},  // on a collapsed blank
+      {"$5", 0, "<b:m>五元"},                                     // on a removed first unit
+      {"12個", 0, "十二<b:m>個"},                                 // inside a number
+      {"2005年", 3, "二零零五<b:m>年"}, {"(02)1", 1, " 零二 一<b:m>"},
   };
   for (const Case& c : cases) {
     CTextUnitStore store;

@@ -23,9 +23,7 @@ std::string sampleModel() {
   return image;
 }
 
-std::span<const BYTE> bytes(const std::string& s) {
-  return {reinterpret_cast<const BYTE*>(s.data()), s.size()};
-}
+std::span<const BYTE> bytes(const std::string& s) { return {reinterpret_cast<const BYTE*>(s.data()), s.size()}; }
 
 TEST(PosModel, CopiesEveryScoreScaledByAThird) {
   std::string image = sampleModel();
@@ -37,11 +35,9 @@ TEST(PosModel, CopiesEveryScoreScaledByAThird) {
     int previous;  // -1: the start score
     int current;
     double unscaled;
-  } cases[] = {{-1, 0, 0},   {-1, 48, 48},   {-1, 23, 23}, {0, 0, 0},
-               {3, 24, 324}, {48, 48, 4848}, {48, 0, 4800}};
+  } cases[] = {{-1, 0, 0}, {-1, 48, 48}, {-1, 23, 23}, {0, 0, 0}, {3, 24, 324}, {48, 48, 4848}, {48, 0, 4800}};
   for (const auto& c : cases) {
-    const double got =
-        c.previous < 0 ? model.Start(Tag(c.current)) : model.Transition(Tag(c.previous), Tag(c.current));
+    const double got = c.previous < 0 ? model.Start(Tag(c.current)) : model.Transition(Tag(c.previous), Tag(c.current));
     EXPECT_DOUBLE_EQ(got, c.unscaled * 0.3333) << c.previous << " " << c.current;
   }
   // Tags outside the model score 0 rather than reading past it.
@@ -60,8 +56,7 @@ TEST(PosModel, RefusesShortFilesAndScoresThatAreNotNumbers) {
       {"one byte short", kPosModelSize - 1, std::string::npos, 0},
       {"empty", 0, std::string::npos, 0},
       {"NaN start score", kPosModelSize, 8 * 5, std::numeric_limits<double>::quiet_NaN()},
-      {"infinite transition", kPosModelSize, kPosModelSize - 8,
-       std::numeric_limits<double>::infinity()},
+      {"infinite transition", kPosModelSize, kPosModelSize - 8, std::numeric_limits<double>::infinity()},
   };
   for (const auto& c : cases) {
     std::string image = sampleModel().substr(0, c.keep);

@@ -42,8 +42,8 @@ std::vector<std::int32_t> ReadAll(const std::u16string& text, std::int32_t start
     CTextUnitStore store;
     bool ended = false, advance = false;
     const std::int32_t before = position;
-    EXPECT_TRUE(store.AddText(text.data(), &position, static_cast<std::int32_t>(text.size()), 1000,
-                              UnitAttributes{}, &ended, &advance));
+    EXPECT_TRUE(store.AddText(text.data(), &position, static_cast<std::int32_t>(text.size()), 1000, UnitAttributes{},
+                              &ended, &advance));
     EXPECT_LE(store.Count(), kSentenceUnitLimit);
     for (int i = 0; i < store.Count(); ++i) indices.push_back(store.At(i)->textPosition - 1000);
     if (position != 0) {
@@ -93,20 +93,20 @@ TEST(SentenceSplitter, EndsSentencesWhereTheTextSays) {
   } cases[] = {
       {"你好。再見", 0, "你好。", true, 3},
       {"你好。再見", 3, "再見", false, 0},
-      {"甲乙丙丁戊，己庚", 0, "甲乙丙丁戊，", true, 6},         // a comma in a store of 5 units
-      {"甲乙，丙丁戊己庚辛壬。", 0, "甲乙，", true, 3},           // split back at the remembered comma
+      {"甲乙丙丁戊，己庚", 0, "甲乙丙丁戊，", true, 6},  // a comma in a store of 5 units
+      {"甲乙，丙丁戊己庚辛壬。", 0, "甲乙，", true, 3},  // split back at the remembered comma
       {"甲乙，丙丁戊己庚辛壬。", 3, "丙丁戊己庚辛壬。", true, 0},
-      {"，開頭", 0, "，", true, 1},                                // a leading comma ends at once
+      {"，開頭", 0, "，", true, 1},  // a leading comma ends at once
       {"Why? Yes", 0, "Why?", true, 4},
       {"a!b;c", 0, "a!", true, 2},
-      {"中文.English", 0, "中文.English", false, 0},             // "." ends nothing
+      {"中文.English", 0, "中文.English", false, 0},  // "." ends nothing
       {"ㄅ", 0, "<418/1>", false, 0},
       {"ㄩ好", 0, "<216/1>好", false, 0},
-      {"国", 0, "國", false, 0},                                   // simplified, through GBK
-      {"\xe5\x87\xa5", 0, "居", false, 0},                         // U+51E5 variant
-      {"你\x01好", 0, "你好", false, 0},                            // control character: no unit
+      {"国", 0, "國", false, 0},            // simplified, through GBK
+      {"\xe5\x87\xa5", 0, "居", false, 0},  // U+51E5 variant
+      {"你\x01好", 0, "你好", false, 0},    // control character: no unit
       {"a\tb\r\nc", 0, "a b  c", false, 0},
-      {"你\xf0\x9f\x98\x80好", 0, "你好", false, 0},               // emoji: no unit
+      {"你\xf0\x9f\x98\x80好", 0, "你好", false, 0},  // emoji: no unit
   };
   for (const Case& c : cases) {
     const Sentence s = ReadOne(U16(c.text), c.start);
@@ -124,19 +124,19 @@ TEST(SentenceSplitter, CutsLongRunsAtTheRightUnit) {
     int units;
     std::int32_t position;
   } cases[] = {
-      {han, 0, 49, 49},                                         // at the last hanzi
-      {Repeat(u"中", 30) + u" " + Repeat(u"文", 30), 0, 31, 31},  // at the break, blank kept
-      {Repeat(u"中", 45) + u"abcdefgh", 0, 45, 45},              // at the language switch
-      {Repeat(u"x", 60), 0, 49, 49},                            // nothing to cut at: ends there
-      {u"你好。" + han, 3, 49, 52},                               // a sentence inside its fragment
+      {han, 0, 49, 49},                                              // at the last hanzi
+      {Repeat(u"中", 30) + u" " + Repeat(u"文", 30), 0, 31, 31},     // at the break, blank kept
+      {Repeat(u"中", 45) + u"abcdefgh", 0, 45, 45},                  // at the language switch
+      {Repeat(u"x", 60), 0, 49, 49},                                 // nothing to cut at: ends there
+      {u"你好。" + han, 3, 49, 52},                                  // a sentence inside its fragment
       {u"你好。" + Repeat(u"中\u0001", 60), 3, 49, 3 + 2 * 49 - 1},  // control characters between
   };
   for (const Case& c : cases) {
     CTextUnitStore store;
     std::int32_t position = c.start;
     bool ended = false, advance = false;
-    ASSERT_TRUE(store.AddText(c.text.data(), &position, static_cast<std::int32_t>(c.text.size()), 0,
-                              UnitAttributes{}, &ended, &advance));
+    ASSERT_TRUE(store.AddText(c.text.data(), &position, static_cast<std::int32_t>(c.text.size()), 0, UnitAttributes{},
+                              &ended, &advance));
     EXPECT_EQ(store.Count(), c.units) << kv::win32::toUtf8(c.text);
     EXPECT_TRUE(ended);
     EXPECT_EQ(position, c.position) << kv::win32::toUtf8(c.text);
@@ -170,12 +170,24 @@ TEST(SentenceSplitter, SurvivesArbitraryText) {
     for (char16_t& ch : text) {
       // Mostly the ranges text is made of, with controls and surrogates.
       switch (random() % 6) {
-        case 0: ch = static_cast<char16_t>(random() % 0x80); break;
-        case 1: ch = static_cast<char16_t>(0x4E00 + random() % 0x5200); break;
-        case 2: ch = static_cast<char16_t>(0xFF00 + random() % 0xF0); break;
-        case 3: ch = static_cast<char16_t>(0x3000 + random() % 0x130); break;
-        case 4: ch = static_cast<char16_t>(0xD800 + random() % 0x800); break;
-        default: ch = static_cast<char16_t>(random() % 0x10000); break;
+        case 0:
+          ch = static_cast<char16_t>(random() % 0x80);
+          break;
+        case 1:
+          ch = static_cast<char16_t>(0x4E00 + random() % 0x5200);
+          break;
+        case 2:
+          ch = static_cast<char16_t>(0xFF00 + random() % 0xF0);
+          break;
+        case 3:
+          ch = static_cast<char16_t>(0x3000 + random() % 0x130);
+          break;
+        case 4:
+          ch = static_cast<char16_t>(0xD800 + random() % 0x800);
+          break;
+        default:
+          ch = static_cast<char16_t>(random() % 0x10000);
+          break;
       }
     }
     ExpectEachCharacterOnce(text, static_cast<std::int32_t>(random() % 100));

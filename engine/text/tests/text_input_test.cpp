@@ -22,8 +22,8 @@ Added Tagged(CTextUnitStore& store, const std::string& utf8, PosTag tag) {
   const std::u16string text = U16(utf8);
   std::int32_t position = 0;
   bool ended = false;
-  EXPECT_TRUE(store.AddTaggedText(text.data(), &position, static_cast<std::int32_t>(text.size()), 0,
-                                  UnitAttributes{}, tag, &ended));
+  EXPECT_TRUE(store.AddTaggedText(text.data(), &position, static_cast<std::int32_t>(text.size()), 0, UnitAttributes{},
+                                  tag, &ended));
   EXPECT_EQ(position, 0);
   return {Show(store), ended};
 }
@@ -68,8 +68,8 @@ TEST(ContextText, RunsTheReaderOfItsCode) {
   } cases[] = {
       {"0912-345", 22, true, "零九一二、三四五", false},
       {"1\x01\x02 2", 22, true, "一、二", false},  // control characters dropped
-      {"VX", 21, true, "VX", true},                  // no numeral: spelled out instead
-      {"abc", 101, false, "", false},                // no reader for the code
+      {"VX", 21, true, "VX", true},                // no numeral: spelled out instead
+      {"abc", 101, false, "", false},              // no reader for the code
       {"abc", 51, true, "abc", false},
   };
   for (const Case& c : cases) {
@@ -77,8 +77,8 @@ TEST(ContextText, RunsTheReaderOfItsCode) {
     const std::u16string text = U16(c.text);
     std::int32_t position = 0;
     bool ended = false;
-    EXPECT_EQ(store.AddContextText(text.data(), &position, static_cast<std::int32_t>(text.size()), 0,
-                                   UnitAttributes{}, c.code, &ended),
+    EXPECT_EQ(store.AddContextText(text.data(), &position, static_cast<std::int32_t>(text.size()), 0, UnitAttributes{},
+                                   c.code, &ended),
               c.result)
         << c.text;
     EXPECT_EQ(Show(store), c.units) << c.text;
@@ -108,16 +108,13 @@ TEST(PronouncedUnits, RefuseInvalidItemsWhole) {
   struct Case {
     std::vector<std::int32_t> syllables, tones;
   } cases[] = {
-      {{1, 2}, {1, 6}},
-      {{1, 2}, {0, 1}},
-      {{1, 421}, {1, 1}},
-      {{0}, {1}},
-      {{1, 2}, {1}},
+      {{1, 2}, {1, 6}}, {{1, 2}, {0, 1}}, {{1, 421}, {1, 1}}, {{0}, {1}}, {{1, 2}, {1}},
   };
   for (const Case& c : cases) {
     CTextUnitStore store;
     bool ended = false;
-    EXPECT_FALSE(store.AddPronouncedUnits(c.syllables, c.tones, 0, 1, UnitAttributes{}, PosTag::Conjunction, &ended, 420));
+    EXPECT_FALSE(
+        store.AddPronouncedUnits(c.syllables, c.tones, 0, 1, UnitAttributes{}, PosTag::Conjunction, &ended, 420));
     EXPECT_EQ(store.Count(), 0);
   }
 }
@@ -149,8 +146,8 @@ TEST(PronouncedWord, KeepsWrittenAndSpokenForms) {
   EXPECT_STREQ(u.writtenWord, "hello");
   EXPECT_STREQ(u.spokenWord, "HH AH0 L OW1");
 
-  ASSERT_TRUE(store.AddPronouncedWord(std::u16string(80, u'w'), u"中文中文中文中文中文中文中文中文中文中文中文中文中文", 0,
-                                      UnitAttributes{}, &ended, 0));
+  ASSERT_TRUE(store.AddPronouncedWord(std::u16string(80, u'w'), u"中文中文中文中文中文中文中文中文中文中文中文中文中文",
+                                      0, UnitAttributes{}, &ended, 0));
   EXPECT_EQ(std::string(store.At(1)->writtenWord), std::string(49, 'w'));
   EXPECT_EQ(std::string(store.At(1)->spokenWord).size(), 48u);  // never half a character
 }

@@ -72,11 +72,9 @@ TEST(TextUnitStore, RemovingUnitsKeepsTheirMarkup) {
   } cases[] = {
       {1, 2, true, "a<b:A><b:B><b:C1><b:C2>d"},  // chains joined onto the unit before
       {0, 2, true, "<b:A><b:B>c<b:C1><b:C2>d"},  // nothing before: the first record leads
-      {3, 1, true, "a<b:A>b<b:B>c<b:C1><b:C2>"},
-      {2, 5, false, "a<b:A>b<b:B>c<b:C1><b:C2>d"},  // more than there are
-      {3, 2, true, "a<b:A>b<b:B>c<b:C1><b:C2>d"},   // runs past the end: unchanged
-      {-1, 1, false, "a<b:A>b<b:B>c<b:C1><b:C2>d"},
-      {1, 0, false, "a<b:A>b<b:B>c<b:C1><b:C2>d"},
+      {3, 1, true, "a<b:A>b<b:B>c<b:C1><b:C2>"},    {2, 5, false, "a<b:A>b<b:B>c<b:C1><b:C2>d"},  // more than there are
+      {3, 2, true, "a<b:A>b<b:B>c<b:C1><b:C2>d"},  // runs past the end: unchanged
+      {-1, 1, false, "a<b:A>b<b:B>c<b:C1><b:C2>d"}, {1, 0, false, "a<b:A>b<b:B>c<b:C1><b:C2>d"},
   };
   for (const Case& c : cases) {
     CTextUnitStore store;

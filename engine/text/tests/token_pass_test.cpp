@@ -148,14 +148,11 @@ TEST(TokenPass, ClassifiesTokens) {
     int end;
     int groups;
   } cases[] = {
-      {"123", kTokenPlainNumber, 3, 1},    {"1.5", kTokenPlainNumber, 3, 2},
-      {"1.2.3", kTokenDateOrFraction, 5, 3}, {"1/2", kTokenDateOrFraction, 3, 2},
-      {"1:2", kTokenTimeOrRatio, 3, 2},    {"1-2", kTokenDashed, 3, 2},
-      {"1-2", kTokenDashed, 3, 2},         {"12-", kTokenPlainNumber, 2, 1},
-      {"1.2.3.4", kTokenNone, 7, 0},       {"1/2-3", kTokenNone, 5, 3},
-      {"'98", kTokenNone, 3, 1},           {"(", kTokenAreaCode, 1, 0},
-      {"@", kTokenEmailTail, 1, 0},        {"a", kTokenNone, 1, 0},
-      {"1,23", kTokenNone, 4, 0},
+      {"123", kTokenPlainNumber, 3, 1},    {"1.5", kTokenPlainNumber, 3, 2}, {"1.2.3", kTokenDateOrFraction, 5, 3},
+      {"1/2", kTokenDateOrFraction, 3, 2}, {"1:2", kTokenTimeOrRatio, 3, 2}, {"1-2", kTokenDashed, 3, 2},
+      {"1-2", kTokenDashed, 3, 2},         {"12-", kTokenPlainNumber, 2, 1}, {"1.2.3.4", kTokenNone, 7, 0},
+      {"1/2-3", kTokenNone, 5, 3},         {"'98", kTokenNone, 3, 1},        {"(", kTokenAreaCode, 1, 0},
+      {"@", kTokenEmailTail, 1, 0},        {"a", kTokenNone, 1, 0},          {"1,23", kTokenNone, 4, 0},
   };
   for (const Classify& c : cases) {
     CTextUnitStore store;

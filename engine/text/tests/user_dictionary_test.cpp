@@ -81,9 +81,10 @@ TEST(UserDictionaryTest, ReadsZhuyinSyllables) {
     int tone;
   };
   const Case cases[] = {
-      {u"ㄇㄚˇ", S(u"ㄇㄚ"), 3}, {u"ㄇㄚ", S(u"ㄇㄚ"), 1},   {u"ㄇㄚ˙", S(u"ㄇㄚ"), 5},
-      {u"˙ㄇㄚ", S(u"ㄇㄚ"), 5}, {u"ㄇ ㄚˋ", S(u"ㄇㄚ"), 4}, {u"a", 0, 1},
-      {u"ㄇㄚㄇ", 0, 1},        {u"", 0, 1},
+      {u"ㄇㄚˇ", S(u"ㄇㄚ"), 3},  {u"ㄇㄚ", S(u"ㄇㄚ"), 1},
+      {u"ㄇㄚ˙", S(u"ㄇㄚ"), 5},  {u"˙ㄇㄚ", S(u"ㄇㄚ"), 5},
+      {u"ㄇ ㄚˋ", S(u"ㄇㄚ"), 4}, {u"a", 0, 1},
+      {u"ㄇㄚㄇ", 0, 1},          {u"", 0, 1},
   };
   for (const Case& c : cases) {
     const ZhuyinSyllable s = ReadZhuyinSyllable(c.text);
@@ -147,10 +148,12 @@ TEST(UserDictionaryTest, SkipsWhatCannotBeReadAndKeepsIt) {
   } cases[] = {
       {"a folder", [&] { fs::create_directories(file); }, "is a folder"},
       {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "is not a regular file"},
-      {"larger than the longest text", [&] {
+      {"larger than the longest text",
+       [&] {
          WriteDictionary(u"銀行\tㄧㄣˊ\tㄏㄤˊ");
          fs::resize_file(file, 2 + 2 * kv::win32::kMaxTextChars + 1);
-       }, "is larger than"},
+       },
+       "is larger than"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -22,8 +22,8 @@ std::vector<std::string> Speak(const std::u16string& text) {
   do {
     utterance.Clear();
     bool ended = false, advance = false;
-    EXPECT_TRUE(utterance.AddText(text.data(), &position, static_cast<std::int32_t>(text.size()), 0,
-                                  UnitAttributes{}, &ended, &advance));
+    EXPECT_TRUE(utterance.AddText(text.data(), &position, static_cast<std::int32_t>(text.size()), 0, UnitAttributes{},
+                                  &ended, &advance));
     EXPECT_TRUE(utterance.RunFrontEnd(""));
     EXPECT_EQ(utterance.Store()->pendingSilence(), 0);
     sentences.push_back(unittext::Show(*utterance.Store()));
@@ -104,11 +104,21 @@ TEST(Utterance, FrontEndSurvivesArbitraryText) {
     std::u16string text(3000, u' ');
     for (char16_t& ch : text) {
       switch (random() % 5) {
-        case 0: ch = static_cast<char16_t>(0x20 + random() % 0x5F); break;
-        case 1: ch = static_cast<char16_t>(u'0' + random() % 10); break;
-        case 2: ch = static_cast<char16_t>(0x4E00 + random() % 0x5200); break;
-        case 3: ch = static_cast<char16_t>(0xFF00 + random() % 0x100); break;
-        default: ch = static_cast<char16_t>(random() % 0x10000); break;
+        case 0:
+          ch = static_cast<char16_t>(0x20 + random() % 0x5F);
+          break;
+        case 1:
+          ch = static_cast<char16_t>(u'0' + random() % 10);
+          break;
+        case 2:
+          ch = static_cast<char16_t>(0x4E00 + random() % 0x5200);
+          break;
+        case 3:
+          ch = static_cast<char16_t>(0xFF00 + random() % 0x100);
+          break;
+        default:
+          ch = static_cast<char16_t>(random() % 0x10000);
+          break;
       }
     }
     Speak(text);

@@ -29,8 +29,8 @@ struct ChnVoiceFigures {
   std::size_t recordings = 0;
   std::size_t unusable = 0;  // too little speech to place the phones
   int durationPdfs = 0;
-  int logF0Pdfs = 0;    // per state
-  int mcepPdfs = 0;     // over all states
+  int logF0Pdfs = 0;  // per state
+  int mcepPdfs = 0;   // over all states
   double gain = 0;
   double loudestBeforeGain = 0;
   std::vector<std::pair<std::string, std::uintmax_t>> files;  // name and size

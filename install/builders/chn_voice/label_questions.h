@@ -18,14 +18,14 @@ namespace chnvoice {
 // Named questions, each added once; the index is its place in the file.
 class QuestionSet {
  public:
-  int Centre(const std::string& phone);        // C-<phone>
-  int Left(const std::string& phone);          // L-<phone>
-  int Right(const std::string& phone);         // R-<phone>
-  int Pause();                                 // C-sil or C-sp
-  int Tone(int tone);                          // the phone's own tone 1..5
-  int Place(int place);                        // place in the syllable 0..3
-  int PreviousTone(int tone);                  // 0..5 (2 for an isolated syllable)
-  int NextTone(int tone);                      // 0..5
+  int Centre(const std::string& phone);  // C-<phone>
+  int Left(const std::string& phone);    // L-<phone>
+  int Right(const std::string& phone);   // R-<phone>
+  int Pause();                           // C-sil or C-sp
+  int Tone(int tone);                    // the phone's own tone 1..5
+  int Place(int place);                  // place in the syllable 0..3
+  int PreviousTone(int tone);            // 0..5 (2 for an isolated syllable)
+  int NextTone(int tone);                // 0..5
   int Named(const std::string& name, std::vector<std::string> patterns);
 
   const std::vector<Question>& Questions() const { return questions_; }

@@ -72,9 +72,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("build_chn_voice: %zu recordings (%zu unusable) in %.1f s; pdfs: %d duration, %d log F0 per state, "
-              "%d mel-cepstrum; gain %.4f\n",
-              f.recordings, f.unusable, seconds, f.durationPdfs, f.logF0Pdfs, f.mcepPdfs, f.gain);
+  std::printf(
+      "build_chn_voice: %zu recordings (%zu unusable) in %.1f s; pdfs: %d duration, %d log F0 per state, "
+      "%d mel-cepstrum; gain %.4f\n",
+      f.recordings, f.unusable, seconds, f.durationPdfs, f.logF0Pdfs, f.mcepPdfs, f.gain);
   for (const auto& [name, size] : f.files) std::printf("build_chn_voice: %s %ju bytes\n", name.c_str(), size);
   return 0;
 }

@@ -9,8 +9,8 @@ namespace chnvoice {
 
 namespace {
 
-constexpr float kSpeechRange = 3.45f;       // ln(31.6): 30 dB below the loudest frame
-constexpr int kTailFrames = 2;              // kept after the last voiced frame
+constexpr float kSpeechRange = 3.45f;        // ln(31.6): 30 dB below the loudest frame
+constexpr int kTailFrames = 2;               // kept after the last voiced frame
 constexpr double kVoicedInitialShare = 0.2;  // of the speech
 constexpr double kMedialShare = 0.3;         // of the voiced rest
 constexpr int kMinFrames = 2;

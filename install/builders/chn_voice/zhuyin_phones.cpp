@@ -9,8 +9,8 @@ namespace chnvoice {
 
 namespace {
 
-constexpr char16_t kFirstLetter = u'ㄅ';   // U+3105
-constexpr char16_t kLastInitial = u'ㄙ';   // U+3119
+constexpr char16_t kFirstLetter = u'ㄅ';  // U+3105
+constexpr char16_t kLastInitial = u'ㄙ';  // U+3119
 constexpr char16_t kFirstRhymeLetter = u'ㄚ';
 constexpr char16_t kLastRhymeLetter = u'ㄦ';
 constexpr char16_t kMedialLetters[3] = {u'ㄧ', u'ㄨ', u'ㄩ'};
@@ -20,7 +20,9 @@ constexpr int kRhymeO = 26;
 constexpr int kWholeI = 38, kApicalRetroflex = 41, kApicalDental = 42;
 
 int InitialOf(char16_t c) { return c >= kFirstLetter && c <= kLastInitial ? c - kFirstLetter + 1 : 0; }
-int RhymeOf(char16_t c) { return c >= kFirstRhymeLetter && c <= kLastRhymeLetter ? c - kFirstRhymeLetter + kFirstRhyme : 0; }
+int RhymeOf(char16_t c) {
+  return c >= kFirstRhymeLetter && c <= kLastRhymeLetter ? c - kFirstRhymeLetter + kFirstRhyme : 0;
+}
 int MedialOf(char16_t c) {
   for (int k = 0; k < 3; ++k) {
     if (kMedialLetters[k] == c) return kFirstMedial + k;
@@ -30,9 +32,9 @@ int MedialOf(char16_t c) {
 
 // The cmn voice's consonants for the 21 initials (aspiration written "h",
 // retroflex ".", alveolo-palatal ";").
-constexpr const char* kEspeakInitials[kInitialCount + 1] = {
-    "",    "p",  "ph", "m",  "f",    "t",   "th",  "n", "l",  "k",   "kh", "x",
-    "tS;", "tS;h", "S;", "ts.", "ts.h", "s.", "z.", "ts", "tsh", "s"};
+constexpr const char* kEspeakInitials[kInitialCount + 1] = {"",     "p",  "ph", "m",  "f",   "t",    "th", "n",
+                                                            "l",    "k",  "kh", "x",  "tS;", "tS;h", "S;", "ts.",
+                                                            "ts.h", "s.", "z.", "ts", "tsh", "s"};
 constexpr const char* kTones[5] = {"", "55", "35", "214", "51"};
 
 struct FinalText {
@@ -58,28 +60,43 @@ FinalText FinalOf(int initial, int medial, int rhyme) {
   const int r = rhyme - kFirstRhyme;  // 0 ㄚ .. 12 ㄦ
   if (medial == kFirstMedial) {       // ㄧ
     switch (r) {
-      case 7: return {"", "iou", ""};
-      case 8: return {"j", "E", "n"};
-      case 9: return {"", "i", "n"};
-      case 11: return {"", "i", "N"};
-      default: return {"j", kPlainRhymes[r].nucleus, kPlainRhymes[r].coda};
+      case 7:
+        return {"", "iou", ""};
+      case 8:
+        return {"j", "E", "n"};
+      case 9:
+        return {"", "i", "n"};
+      case 11:
+        return {"", "i", "N"};
+      default:
+        return {"j", kPlainRhymes[r].nucleus, kPlainRhymes[r].coda};
     }
   }
   if (medial == kFirstMedial + 1) {  // ㄨ
     switch (r) {
-      case 1: return alone ? FinalText{"w", "o", ""} : FinalText{"", "uo", ""};
-      case 4: return alone ? FinalText{"w", "ai", ""} : FinalText{"", "uai", ""};
-      case 5: return alone ? FinalText{"w", "ei", ""} : FinalText{"", "uei", ""};
-      case 11: return alone ? FinalText{"w", "u@", "N"} : FinalText{"", "ong", ""};
-      default: return {"w", kPlainRhymes[r].nucleus, kPlainRhymes[r].coda};
+      case 1:
+        return alone ? FinalText{"w", "o", ""} : FinalText{"", "uo", ""};
+      case 4:
+        return alone ? FinalText{"w", "ai", ""} : FinalText{"", "uai", ""};
+      case 5:
+        return alone ? FinalText{"w", "ei", ""} : FinalText{"", "uei", ""};
+      case 11:
+        return alone ? FinalText{"w", "u@", "N"} : FinalText{"", "ong", ""};
+      default:
+        return {"w", kPlainRhymes[r].nucleus, kPlainRhymes[r].coda};
     }
   }
   switch (r) {  // ㄩ
-    case 3: return {"", "yE", ""};
-    case 8: return {"", "yE", "n"};
-    case 9: return {"", "y", "n"};
-    case 11: return {"", "yu", "N"};
-    default: return {"", "y", ""};
+    case 3:
+      return {"", "yE", ""};
+    case 8:
+      return {"", "yE", "n"};
+    case 9:
+      return {"", "y", "n"};
+    case 11:
+      return {"", "yu", "N"};
+    default:
+      return {"", "y", ""};
   }
 }
 
@@ -142,9 +159,12 @@ std::string EspeakPhonemes(std::u16string_view zhuyin, int tone) {
   if (!SplitSyllable(zhuyin, list) || tone < 1 || tone > 4) return {};
   int initial = 0, medial = 0, rhyme = 0;
   for (int p : list.phones) {
-    if (KindOf(p) == PhoneKind::Initial) initial = p;
-    else if (KindOf(p) == PhoneKind::Medial) medial = p;
-    else rhyme = p;
+    if (KindOf(p) == PhoneKind::Initial)
+      initial = p;
+    else if (KindOf(p) == PhoneKind::Medial)
+      medial = p;
+    else
+      rhyme = p;
   }
   const FinalText f = FinalOf(initial, medial, rhyme);
   return std::string("[[") + kEspeakInitials[initial] + f.glide + "'" + f.nucleus + kTones[tone] + f.coda + "]]";
@@ -153,25 +173,36 @@ std::string EspeakPhonemes(std::u16string_view zhuyin, int tone) {
 std::string Pinyin(std::u16string_view zhuyin) {
   static constexpr const char* kInitials[kInitialCount + 1] = {
       "", "b", "p", "m", "f", "d", "t", "n", "l", "g", "k", "h", "j", "q", "x", "zh", "ch", "sh", "r", "z", "c", "s"};
-  static constexpr const char* kRhymes[13] = {"a", "o", "e", "e", "ai", "ei", "ao", "ou", "an", "en", "ang", "eng", "er"};
-  static constexpr const char* kIFinals[13] = {"ia", "io", "", "ie", "iai", "", "iao", "iu", "ian", "in", "iang", "ing", ""};
+  static constexpr const char* kRhymes[13] = {"a",  "o",  "e",  "e",   "ai",  "ei", "ao",
+                                              "ou", "an", "en", "ang", "eng", "er"};
+  static constexpr const char* kIFinals[13] = {"ia", "io",  "",   "ie",   "iai", "", "iao",
+                                               "iu", "ian", "in", "iang", "ing", ""};
   static constexpr const char* kUFinals[13] = {"ua", "uo", "", "", "uai", "ui", "", "", "uan", "un", "uang", "ong", ""};
   static constexpr const char* kVFinals[13] = {"", "", "", "ve", "", "", "", "", "van", "vn", "", "iong", ""};
   SyllablePhoneList list;
   if (!SplitSyllable(zhuyin, list)) return "?";
   int initial = 0, medial = 0, rhyme = 0;
   for (int p : list.phones) {
-    if (KindOf(p) == PhoneKind::Initial) initial = p;
-    else if (KindOf(p) == PhoneKind::Medial) medial = p;
-    else rhyme = p;
+    if (KindOf(p) == PhoneKind::Initial)
+      initial = p;
+    else if (KindOf(p) == PhoneKind::Medial)
+      medial = p;
+    else
+      rhyme = p;
   }
   std::string final;
-  if (rhyme >= kApicalRetroflex) final = "i";
-  else if (rhyme >= kWholeI) final = rhyme == kWholeI ? "i" : rhyme == kWholeI + 1 ? "u" : "v";
-  else if (medial == 0) final = kRhymes[rhyme - kFirstRhyme];
-  else if (medial == kFirstMedial) final = kIFinals[rhyme - kFirstRhyme];
-  else if (medial == kFirstMedial + 1) final = kUFinals[rhyme - kFirstRhyme];
-  else final = kVFinals[rhyme - kFirstRhyme];
+  if (rhyme >= kApicalRetroflex)
+    final = "i";
+  else if (rhyme >= kWholeI)
+    final = rhyme == kWholeI ? "i" : rhyme == kWholeI + 1 ? "u" : "v";
+  else if (medial == 0)
+    final = kRhymes[rhyme - kFirstRhyme];
+  else if (medial == kFirstMedial)
+    final = kIFinals[rhyme - kFirstRhyme];
+  else if (medial == kFirstMedial + 1)
+    final = kUFinals[rhyme - kFirstRhyme];
+  else
+    final = kVFinals[rhyme - kFirstRhyme];
   const bool jqx = initial >= 12 && initial <= 14;
   if (jqx && (final[0] == 'v')) final[0] = 'u';
   if (initial == 0) {

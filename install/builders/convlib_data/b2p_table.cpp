@@ -22,8 +22,7 @@ struct Reading {
 
 bool isBig5(char16_t c) {
   bool replaced = false;
-  const std::string bytes =
-      kv::win32::toMultiByte(std::u16string_view(&c, 1), kBig5CodePage, &replaced);
+  const std::string bytes = kv::win32::toMultiByte(std::u16string_view(&c, 1), kBig5CodePage, &replaced);
   return !replaced && bytes.size() == 2;
 }
 
@@ -47,7 +46,7 @@ bool readingOfPinyin(const PinyinSyllable& syllable, Reading& out) {
 }
 
 struct Weights {
-  std::map<Reading, unsigned long long> alone;  // frequency of the character as a phrase of its own
+  std::map<Reading, unsigned long long> alone;   // frequency of the character as a phrase of its own
   std::map<Reading, unsigned long long> inside;  // summed frequency of the phrases it stands in
 };
 
@@ -55,8 +54,7 @@ struct Weights {
 // never depends on the order of the input.
 std::vector<Reading> byWeight(const std::map<Reading, unsigned long long>& weights) {
   std::vector<std::pair<Reading, unsigned long long>> list(weights.begin(), weights.end());
-  std::stable_sort(list.begin(), list.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   std::vector<Reading> readings;
   for (const auto& [reading, weight] : list) readings.push_back(reading);
   return readings;
@@ -81,8 +79,7 @@ std::vector<CharacterReadings> MakeWordToZhuyinRecords(const std::vector<Chewing
   for (const auto& [c, w] : weights) {
     if (!isBig5(c)) continue;
     std::vector<Reading> ordered;
-    if (auto main = unihan.mandarin.find(c);
-        main != unihan.mandarin.end() && !main->second.empty()) {
+    if (auto main = unihan.mandarin.find(c); main != unihan.mandarin.end() && !main->second.empty()) {
       Reading first{};
       if (readingOfPinyin(main->second.front(), first)) ordered.push_back(first);
     }
@@ -96,15 +93,14 @@ std::vector<CharacterReadings> MakeWordToZhuyinRecords(const std::vector<Chewing
     }
     records.push_back({c, std::move(items)});
   }
-  std::sort(records.begin(), records.end(),
-            [](const CharacterReadings& a, const CharacterReadings& b) {
-              return CharacterKey(a.character) < CharacterKey(b.character);
-            });
+  std::sort(records.begin(), records.end(), [](const CharacterReadings& a, const CharacterReadings& b) {
+    return CharacterKey(a.character) < CharacterKey(b.character);
+  });
   return records;
 }
 
-bool WriteWordToZhuyinTable(const std::vector<CharacterReadings>& records,
-                            const std::filesystem::path& path, std::string* error) {
+bool WriteWordToZhuyinTable(const std::vector<CharacterReadings>& records, const std::filesystem::path& path,
+                            std::string* error) {
   CReadingTable table(kWordToZhuyinHeader);
   size_t units = 0;
   for (const auto& r : records) units += r.readings.size() + 8;
@@ -112,17 +108,13 @@ bool WriteWordToZhuyinTable(const std::vector<CharacterReadings>& records,
   for (const auto& r : records) {
     const std::u16string key = CharacterKey(r.character);
     if (!table.Append({key, r.readings})) {
-      if (error)
-        *error =
-            "cannot hold the records (table code " + std::to_string(table.GetLastError()) + ")";
+      if (error) *error = "cannot hold the records (table code " + std::to_string(table.GetLastError()) + ")";
       return false;
     }
   }
   const std::u16string target = kv::win32::fromUtf8(std::filesystem::absolute(path).string());
   if (!table.Save(target.c_str(), FALSE)) {
-    if (error)
-      *error = path.string() + ": cannot be written (table code " +
-               std::to_string(table.GetLastError()) + ")";
+    if (error) *error = path.string() + ": cannot be written (table code " + std::to_string(table.GetLastError()) + ")";
     return false;
   }
   return true;

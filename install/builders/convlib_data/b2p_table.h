@@ -33,7 +33,7 @@ std::vector<CharacterReadings> MakeWordToZhuyinRecords(const std::vector<Chewing
 
 // Writes the records as a "KV-W2PHON 1.0" table file (temporary file, then
 // rename). False with `error` set.
-bool WriteWordToZhuyinTable(const std::vector<CharacterReadings>& records,
-                            const std::filesystem::path& path, std::string* error);
+bool WriteWordToZhuyinTable(const std::vector<CharacterReadings>& records, const std::filesystem::path& path,
+                            std::string* error);
 
 }  // namespace convlibdata

@@ -141,8 +141,7 @@ bool ParseUnihanReadings(std::string_view text, UnihanReadings& out, std::string
       auto& readings = out.pinlu[code];
       for (std::string_view v : values) {
         size_t open = v.find('(');
-        if (open == std::string_view::npos || v.back() != ')')
-          return fail("kHanyuPinlu value without its count");
+        if (open == std::string_view::npos || v.back() != ')') return fail("kHanyuPinlu value without its count");
         long count = 0;
         for (char c : v.substr(open + 1, v.size() - open - 2)) {
           if (c < '0' || c > '9') return fail("kHanyuPinlu count is not a number");
@@ -158,8 +157,7 @@ bool ParseUnihanReadings(std::string_view text, UnihanReadings& out, std::string
   return true;
 }
 
-bool ReadUnihanReadings(const std::filesystem::path& path, UnihanReadings& out,
-                        std::string* error) {
+bool ReadUnihanReadings(const std::filesystem::path& path, UnihanReadings& out, std::string* error) {
   std::string text;
   if (path.extension() == ".bz2") {
     std::string command = "bzcat '" + path.string() + "'";

@@ -44,8 +44,8 @@ const std::map<std::string_view, std::string_view> kYwSpellings = {
 // clang-format on
 
 bool isRetroflexOrSibilant(std::string_view initial) {
-  return initial == "zh" || initial == "ch" || initial == "sh" || initial == "r" ||
-         initial == "z" || initial == "c" || initial == "s";
+  return initial == "zh" || initial == "ch" || initial == "sh" || initial == "r" || initial == "z" || initial == "c" ||
+         initial == "s";
 }
 
 // Syllables of the suite's table that the readings lack, and one it leaves out.
@@ -65,14 +65,12 @@ std::vector<std::string> spellingsOf(const std::string& syllable) {
 }  // namespace
 
 std::optional<std::u16string> ZhuyinOfPinyin(std::string_view pinyin) {
-  if (auto yw = kYwSpellings.find(pinyin); yw != kYwSpellings.end())
-    return std::u16string(kFinals.at(yw->second));
+  if (auto yw = kYwSpellings.find(pinyin); yw != kYwSpellings.end()) return std::u16string(kFinals.at(yw->second));
   for (const Initial& initial : kInitials) {
     if (!pinyin.starts_with(initial.letters)) continue;
     std::string final(pinyin.substr(initial.letters.size()));
     if (final.empty() || final == "er") return std::nullopt;
-    if (final == "i" && isRetroflexOrSibilant(initial.letters))
-      return std::u16string(initial.zhuyin);
+    if (final == "i" && isRetroflexOrSibilant(initial.letters)) return std::u16string(initial.zhuyin);
     const bool palatal = initial.letters == "j" || initial.letters == "q" || initial.letters == "x";
     if (palatal) {
       // After j, q and x the u is ü; only finals of i and ü follow them.
@@ -83,8 +81,7 @@ std::optional<std::u16string> ZhuyinOfPinyin(std::string_view pinyin) {
     if (f == kFinals.end()) return std::nullopt;
     return std::u16string(initial.zhuyin) + std::u16string(f->second);
   }
-  if (pinyin.empty() || pinyin[0] == 'i' || pinyin[0] == 'u' || pinyin[0] == 'v')
-    return std::nullopt;
+  if (pinyin.empty() || pinyin[0] == 'i' || pinyin[0] == 'u' || pinyin[0] == 'v') return std::nullopt;
   auto f = kFinals.find(pinyin);
   if (f == kFinals.end() || f->second.front() == u'ㄨ') return std::nullopt;
   return std::u16string(f->second);
@@ -107,17 +104,13 @@ std::vector<ZhuyinPinyinPair> MakeZhuyinPairs(const std::set<std::string>& inven
   for (const std::string& syllable : syllables) {
     std::optional<std::u16string> zhuyin = ZhuyinOfPinyin(syllable);
     if (!zhuyin) continue;
-    for (std::string& spelling : spellingsOf(syllable))
-      pairs.push_back({*zhuyin, std::move(spelling)});
+    for (std::string& spelling : spellingsOf(syllable)) pairs.push_back({*zhuyin, std::move(spelling)});
   }
-  std::sort(pairs.begin(), pairs.end(), [](const ZhuyinPinyinPair& a, const ZhuyinPinyinPair& b) {
-    return a.pinyin < b.pinyin;
-  });
+  std::sort(pairs.begin(), pairs.end(),
+            [](const ZhuyinPinyinPair& a, const ZhuyinPinyinPair& b) { return a.pinyin < b.pinyin; });
   // The one break in the order: lyuan before lyu.
-  auto lyu =
-      std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.pinyin == "lyu"; });
-  auto lyuan =
-      std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.pinyin == "lyuan"; });
+  auto lyu = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.pinyin == "lyu"; });
+  auto lyuan = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.pinyin == "lyuan"; });
   if (lyu != pairs.end() && lyuan != pairs.end() && lyuan == lyu + 1) std::iter_swap(lyu, lyuan);
   return pairs;
 }
@@ -127,14 +120,12 @@ bool CheckZhuyinPairs(const std::vector<ZhuyinPinyinPair>& pairs, std::string* e
     if (error) *error = why;
     return false;
   };
-  if (pairs.size() != 418)
-    return fail("the table has " + std::to_string(pairs.size()) + " rows, not 418");
+  if (pairs.size() != 418) return fail("the table has " + std::to_string(pairs.size()) + " rows, not 418");
   std::vector<std::u16string> zhuyin;
   for (const auto& p : pairs) zhuyin.push_back(p.zhuyin);
   std::sort(zhuyin.begin(), zhuyin.end());
   zhuyin.erase(std::unique(zhuyin.begin(), zhuyin.end()), zhuyin.end());
-  if (zhuyin.size() != 415)
-    return fail(std::to_string(zhuyin.size()) + " distinct Zhuyin, not 415");
+  if (zhuyin.size() != 415) return fail(std::to_string(zhuyin.size()) + " distinct Zhuyin, not 415");
   struct Number {
     int number;
     std::u16string_view zhuyin;
@@ -148,8 +139,7 @@ bool CheckZhuyinPairs(const std::vector<ZhuyinPinyinPair>& pairs, std::string* e
   for (const Number& n : kNumbers) {
     if (zhuyin[static_cast<size_t>(n.number)] != n.zhuyin)
       return fail("syllable number " + std::to_string(n.number) + " is " +
-                  kv::win32::toUtf8(zhuyin[static_cast<size_t>(n.number)]) + ", not " +
-                  kv::win32::toUtf8(n.zhuyin));
+                  kv::win32::toUtf8(zhuyin[static_cast<size_t>(n.number)]) + ", not " + kv::win32::toUtf8(n.zhuyin));
   }
   // clang-format off
   const ZhuyinPinyinPair kRows[] = {
@@ -161,8 +151,7 @@ bool CheckZhuyinPairs(const std::vector<ZhuyinPinyinPair>& pairs, std::string* e
     if (std::find(pairs.begin(), pairs.end(), row) == pairs.end())
       return fail("the row " + kv::win32::toUtf8(row.zhuyin) + " " + row.pinyin + " is missing");
   }
-  if (pairs.front() != ZhuyinPinyinPair{u"ㄚ", "a"} ||
-      pairs.back() != ZhuyinPinyinPair{u"ㄗㄨㄛ", "zuo"})
+  if (pairs.front() != ZhuyinPinyinPair{u"ㄚ", "a"} || pairs.back() != ZhuyinPinyinPair{u"ㄗㄨㄛ", "zuo"})
     return fail("the table does not run from a to zuo");
   for (const auto& p : pairs)
     if (p.zhuyin == u"ㄉㄣ") return fail("den is in the table");
@@ -171,8 +160,7 @@ bool CheckZhuyinPairs(const std::vector<ZhuyinPinyinPair>& pairs, std::string* e
 
 std::string PairsAsSource(const std::vector<ZhuyinPinyinPair>& pairs) {
   std::string text;
-  for (const auto& p : pairs)
-    text += "{u\"" + kv::win32::toUtf8(p.zhuyin) + "\", u\"" + p.pinyin + "\"},\n";
+  for (const auto& p : pairs) text += "{u\"" + kv::win32::toUtf8(p.zhuyin) + "\", u\"" + p.pinyin + "\"},\n";
   return text;
 }
 

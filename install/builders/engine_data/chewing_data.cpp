@@ -39,14 +39,13 @@ constexpr int kTones[] = {1, 5, 2, 3, 4};
 
 }  // namespace
 
-bool DecodeChewingData(const std::string& tree, const std::string& texts,
-                       std::vector<ChewingPhrase>& phrases, std::string* error) {
+bool DecodeChewingData(const std::string& tree, const std::string& texts, std::vector<ChewingPhrase>& phrases,
+                       std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
-  if (tree.empty() || tree.size() % kNodeSize != 0)
-    return fail("index_tree.dat: not whole 8-byte nodes");
+  if (tree.empty() || tree.size() % kNodeSize != 0) return fail("index_tree.dat: not whole 8-byte nodes");
   const std::size_t count = tree.size() / kNodeSize;
   phrases.clear();
 
@@ -67,30 +66,25 @@ bool DecodeChewingData(const std::string& tree, const std::string& texts,
       const std::size_t end = texts.find('\0', n.first);
       if (end == std::string::npos) return fail("dictionary.dat: an unterminated phrase");
       if (step.depth < 2) continue;  // a phrase without syllables
-      phrases.push_back(
-          ChewingPhrase{kv::win32::fromUtf8(std::string_view(texts).substr(n.first, end - n.first)),
-                        {keys.begin(), keys.begin() + (step.depth - 1)},
-                        n.second});
+      phrases.push_back(ChewingPhrase{kv::win32::fromUtf8(std::string_view(texts).substr(n.first, end - n.first)),
+                                      {keys.begin(), keys.begin() + (step.depth - 1)},
+                                      n.second});
       continue;
     }
     if (n.first <= step.node || n.first > n.second || n.second > count || step.depth >= kDeepest) {
-      return fail("index_tree.dat: node " + std::to_string(step.node) +
-                  " has children out of order");
+      return fail("index_tree.dat: node " + std::to_string(step.node) + " has children out of order");
     }
     if (step.depth > 0) keys[step.depth - 1] = n.key;
     // Pushed last to first, so that phrases come out in the tree's order.
-    for (std::size_t child = n.second; child-- > n.first;)
-      stack.push_back(Step{child, step.depth + 1});
+    for (std::size_t child = n.second; child-- > n.first;) stack.push_back(Step{child, step.depth + 1});
   }
   return true;
 }
 
-bool ReadChewingData(const std::filesystem::path& folder, std::vector<ChewingPhrase>& phrases,
-                     std::string* error) {
+bool ReadChewingData(const std::filesystem::path& folder, std::vector<ChewingPhrase>& phrases, std::string* error) {
   std::string tree;
   std::string texts;
-  return readFile(folder / "index_tree.dat", tree, error) &&
-         readFile(folder / "dictionary.dat", texts, error) &&
+  return readFile(folder / "index_tree.dat", tree, error) && readFile(folder / "dictionary.dat", texts, error) &&
          DecodeChewingData(tree, texts, phrases, error);
 }
 
@@ -99,8 +93,7 @@ bool ChewingSyllableZhuyin(std::uint16_t key, std::u16string& spelling, int& ton
   const int medial = (key >> 7) & 3;
   const int final = (key >> 3) & 15;
   const int toneCode = key & 7;
-  if (initial > 21 || final > 13 || toneCode > 4 || (initial == 0 && medial == 0 && final == 0))
-    return false;
+  if (initial > 21 || final > 13 || toneCode > 4 || (initial == 0 && medial == 0 && final == 0)) return false;
   spelling.clear();
   if (initial) spelling += kInitials[initial - 1];
   if (medial) spelling += kMedials[medial - 1];

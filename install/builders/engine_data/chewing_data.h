@@ -27,10 +27,9 @@ struct ChewingPhrase {
 
 // Decodes the two files' bytes. False with `error` set for a malformed tree
 // (sizes, child ranges that do not lead forward, texts outside the text file).
-bool DecodeChewingData(const std::string& tree, const std::string& texts,
-                       std::vector<ChewingPhrase>& phrases, std::string* error);
-bool ReadChewingData(const std::filesystem::path& folder, std::vector<ChewingPhrase>& phrases,
-                     std::string* error);
+bool DecodeChewingData(const std::string& tree, const std::string& texts, std::vector<ChewingPhrase>& phrases,
+                       std::string* error);
+bool ReadChewingData(const std::filesystem::path& folder, std::vector<ChewingPhrase>& phrases, std::string* error);
 
 // The Zhuyin spelling and tone (1..5, 5 neutral) of a chewing syllable key;
 // false for a key that is not one syllable.

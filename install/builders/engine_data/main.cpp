@@ -54,25 +54,22 @@ int main(int argc, char** argv) {
     return failed(error);
   }
 
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   const auto& f = figures;
-  std::printf(
-      "build_engine_data: %zu chewing phrases; words kept of 2/3/4/5 characters: %zu/%zu/%zu/%zu\n",
-      f.phrases, f.wordsKept[2], f.wordsKept[3], f.wordsKept[4], f.wordsKept[5]);
+  std::printf("build_engine_data: %zu chewing phrases; words kept of 2/3/4/5 characters: %zu/%zu/%zu/%zu\n", f.phrases,
+              f.wordsKept[2], f.wordsKept[3], f.wordsKept[4], f.wordsKept[5]);
   std::printf(
       "  left out: %zu cut by the table limit (2 characters), %zu longer than 5, %zu not Big5, "
       "%zu with a syllable the engine lacks, %zu other readings of a kept word, %zu with a 9th "
       "reading\n",
-      f.wordsCut[2] + f.wordsCut[3] + f.wordsCut[4] + f.wordsCut[5], f.tooLong, f.notBig5,
-      f.unknownSyllable, f.otherReadings, f.wordsDroppedReading);
+      f.wordsCut[2] + f.wordsCut[3] + f.wordsCut[4] + f.wordsCut[5], f.tooLong, f.notBig5, f.unknownSyllable,
+      f.otherReadings, f.wordsDroppedReading);
   std::printf(
       "  characters: %zu with readings, %zu neutral; polyphone table %zu entries (%zu lists for "
       "%zu "
       "characters, of 8192)\n",
-      f.charactersWithReadings, f.charactersWithout, f.dictionary.polyphoneEntries,
-      f.dictionary.polyphoneLists, f.dictionary.polyphoneCharacters);
-  std::printf("  mDic.dat %zu bytes; built in %lld ms\n", f.dictionary.bytes,
-              static_cast<long long>(ms.count()));
+      f.charactersWithReadings, f.charactersWithout, f.dictionary.polyphoneEntries, f.dictionary.polyphoneLists,
+      f.dictionary.polyphoneCharacters);
+  std::printf("  mDic.dat %zu bytes; built in %lld ms\n", f.dictionary.bytes, static_cast<long long>(ms.count()));
   return 0;
 }

@@ -16,15 +16,14 @@ bool fail(std::string* error, std::string why) {
 // Festival's consonants whose engine names differ from their own.
 const std::map<std::string, std::string>& consonantNames() {
   static const std::map<std::string, std::string> names = {
-      {"b", "b"},   {"ch", "CH"}, {"d", "d"}, {"dh", "DH"}, {"f", "f"},   {"g", "g"},  {"hh", "h"},
-      {"jh", "j"},  {"k", "k"},   {"l", "l"}, {"m", "m"},   {"n", "n"},   {"ng", "NG"}, {"p", "p"},
-      {"r", "r"},   {"s", "s"},   {"sh", "SH"}, {"t", "t"}, {"th", "TH"}, {"v", "v"},  {"w", "w"},
-      {"y", "y"},   {"z", "z"},   {"zh", "ZH"}};
+      {"b", "b"},   {"ch", "CH"}, {"d", "d"},   {"dh", "DH"}, {"f", "f"},   {"g", "g"}, {"hh", "h"}, {"jh", "j"},
+      {"k", "k"},   {"l", "l"},   {"m", "m"},   {"n", "n"},   {"ng", "NG"}, {"p", "p"}, {"r", "r"},  {"s", "s"},
+      {"sh", "SH"}, {"t", "t"},   {"th", "TH"}, {"v", "v"},   {"w", "w"},   {"y", "y"}, {"z", "z"},  {"zh", "ZH"}};
   return names;
 }
 
-constexpr std::string_view kVowels[] = {"aa", "ae", "ah", "ao", "aw", "ax", "ay", "eh", "er",
-                                        "ey", "ih", "iy", "ow", "oy", "uh", "uw"};
+constexpr std::string_view kVowels[] = {"aa", "ae", "ah", "ao", "aw", "ax", "ay", "eh",
+                                        "er", "ey", "ih", "iy", "ow", "oy", "uh", "uw"};
 
 // Festival's lexicon sources are a few megabytes.
 constexpr std::size_t kMaxSourceBytes = std::size_t{256} << 20;
@@ -146,7 +145,8 @@ bool BuildEnglishLexiconFiles(const EnglishLexiconSources& sources, const std::f
     std::string text, why;
     if (!readText(*files[i], text, error)) return false;
     FestivalReadFigures f;
-    const bool ok = i == 0 ? ReadFestivalLexicon(text, read[i], &f, &why) : ReadFestivalAddenda(text, read[i], &f, &why);
+    const bool ok =
+        i == 0 ? ReadFestivalLexicon(text, read[i], &f, &why) : ReadFestivalAddenda(text, read[i], &f, &why);
     if (!ok) return fail(error, files[i]->string() + ": " + why);
     figures.entriesRead += f.entries;
     figures.otherShapes += f.otherShapes;

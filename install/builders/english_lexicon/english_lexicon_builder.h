@@ -19,11 +19,11 @@ struct EnglishLexiconSources {
 };
 
 struct EnglishLexiconFigures {
-  std::size_t entriesRead = 0;     // entries of all sources
-  std::size_t otherShapes = 0;     // lists that were no syllabified entry
+  std::size_t entriesRead = 0;      // entries of all sources
+  std::size_t otherShapes = 0;      // lists that were no syllabified entry
   std::size_t otherCharacters = 0;  // words with characters the engine never looks up
-  std::size_t unknownPhones = 0;   // entries with a phone that has no engine code
-  std::size_t tooLong = 0;         // word or pronunciation beyond a text unit's 49 characters
+  std::size_t unknownPhones = 0;    // entries with a phone that has no engine code
+  std::size_t tooLong = 0;          // word or pronunciation beyond a text unit's 49 characters
   std::size_t lexiconWords = 0;
   std::size_t alphabetWords = 0;
   std::size_t lexiconBytes = 0;

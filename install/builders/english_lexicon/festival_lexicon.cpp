@@ -107,7 +107,8 @@ std::optional<FestivalEntry> entryOf(const Datum& d) {
   FestivalEntry entry{d.items[0].text, posText(d.items[1]), {}};
   for (const Datum& s : d.items[2].items) {
     if (s.kind != Datum::List || s.items.size() != 2 || s.items[0].kind != Datum::List ||
-        s.items[1].kind != Datum::Atom || s.items[1].text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.items[1].text[0])))
+        s.items[1].kind != Datum::Atom || s.items[1].text.size() != 1 ||
+        !std::isdigit(static_cast<unsigned char>(s.items[1].text[0])))
       return std::nullopt;
     FestivalSyllable syllable;
     syllable.stress = s.items[1].text[0] - '0';

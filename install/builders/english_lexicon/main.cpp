@@ -45,11 +45,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "build_english_lexicon: %s\n", error.c_str());
     return 1;
   }
-  std::printf("build_english_lexicon: %zu entries read; left out: %zu with other characters, %zu with unknown "
-              "phones, %zu too long, %zu not syllabified\n",
-              f.entriesRead, f.otherCharacters, f.unknownPhones, f.tooLong, f.otherShapes);
-  std::printf("build_english_lexicon: mEnglishLexicon.dat %zu words, %zu bytes; mEnglishAlphabet.dat %zu letters, "
-              "%zu bytes\n",
-              f.lexiconWords, f.lexiconBytes, f.alphabetWords, f.alphabetBytes);
+  std::printf(
+      "build_english_lexicon: %zu entries read; left out: %zu with other characters, %zu with unknown "
+      "phones, %zu too long, %zu not syllabified\n",
+      f.entriesRead, f.otherCharacters, f.unknownPhones, f.tooLong, f.otherShapes);
+  std::printf(
+      "build_english_lexicon: mEnglishLexicon.dat %zu words, %zu bytes; mEnglishAlphabet.dat %zu letters, "
+      "%zu bytes\n",
+      f.lexiconWords, f.lexiconBytes, f.alphabetWords, f.alphabetBytes);
   return 0;
 }

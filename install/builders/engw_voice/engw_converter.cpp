@@ -97,8 +97,7 @@ bool WriteEngwFolder(const HtsVoice& source, const EngwTarget& target, const std
   TreeSet trees;
   ModelSet model;
   if (!ConvertHtsVoice(source, target, trees, model, figures, error)) return false;
-  const SynthesisParameters parameters =
-      EngwParameters(target, static_cast<double>(source.framePeriod) / source.rate);
+  const SynthesisParameters parameters = EngwParameters(target, static_cast<double>(source.framePeriod) / source.rate);
   if (!WriteModelFolder(folder, trees, model) || !WriteModelParameters(folder / "mp.bin", parameters, nullptr))
     return fail(error, "cannot write the model folder " + folder.string());
   return true;

@@ -21,7 +21,7 @@ struct EngwTarget {
 struct EngwFigures {
   TreeRewriteFigures trees[3];  // by TreeKind
   std::size_t mcepPdfs = 0;
-  double meanDistanceDb = 0;    // source against refit, over the static means
+  double meanDistanceDb = 0;  // source against refit, over the static means
   double maxDistanceDb = 0;
 };
 

@@ -14,12 +14,12 @@
 #include "engine/synth/hsmm_model.h"
 
 struct HtsVoice {
-  int rate = 0;          // Hz
-  int framePeriod = 0;   // samples
+  int rate = 0;         // Hz
+  int framePeriod = 0;  // samples
   int stateCount = 0;
-  double alpha = 0;      // all-pass constant of the mel-cepstrum
-  int mcepStatic = 0;    // static mel-cepstral coefficients (order + 1)
-  int windowCount = 0;   // of both streams
+  double alpha = 0;     // all-pass constant of the mel-cepstrum
+  int mcepStatic = 0;   // static mel-cepstral coefficients (order + 1)
+  int windowCount = 0;  // of both streams
   std::string labelFormat;
   // The trees, read with the engine's own tree reader, and the pdfs in the
   // engine's in-memory layout: mel-cepstrum records of mcepStatic x windows

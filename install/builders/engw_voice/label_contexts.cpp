@@ -7,8 +7,8 @@
 namespace {
 
 // The delimiter written after each engine field.
-constexpr const char* kEngineRight[kEngineFieldCount] = {"^", "-", "+", "=", "@", "_", "/A:", "_", "/B:", "_",
-                                                         "@", "_", "!", "_", "|", "/C:", "_", "/E:", ""};
+constexpr const char* kEngineRight[kEngineFieldCount] = {"^", "-", "+", "=", "@", "_",   "/A:", "_",   "/B:", "_",
+                                                         "@", "_", "!", "_", "|", "/C:", "_",   "/E:", ""};
 
 struct HtsField {
   const char* name;
@@ -16,23 +16,20 @@ struct HtsField {
 };
 
 constexpr HtsField kHts[kHtsFieldCount] = {
-    {"p1", "^"},   {"p2", "-"},   {"p3", "+"},    {"p4", "="},   {"p5", "@"},
-    {"p6", "_"},  {"p7", "/A:"}, {"a1", "_"},  {"a2", "_"},  {"a3", "/B:"},
-    {"b1", "-"},  {"b2", "-"},  {"b3", "@"},   {"b4", "-"},  {"b5", "&"},
-    {"b6", "-"},  {"b7", "#"},  {"b8", "-"},   {"b9", "$"},  {"b10", "-"},
-    {"b11", "!"}, {"b12", "-"}, {"b13", ";"},  {"b14", "-"}, {"b15", "|"},
-    {"b16", "/C:"}, {"c1", "+"}, {"c2", "+"},  {"c3", "/D:"}, {"d1", "_"},
-    {"d2", "/E:"}, {"e1", "+"}, {"e2", "@"},   {"e3", "+"},  {"e4", "&"},
-    {"e5", "+"},  {"e6", "#"},  {"e7", "+"},   {"e8", "/F:"}, {"f1", "_"},
-    {"f2", "/G:"}, {"g1", "_"}, {"g2", "/H:"}, {"h1", "="},  {"h2", "@"},
-    {"h3", "="},  {"h4", "|"},  {"h5", "/I:"}, {"i1", "="},  {"i2", "/J:"},
-    {"j1", "+"},  {"j2", "-"},  {"j3", ""}};
+    {"p1", "^"},   {"p2", "-"},  {"p3", "+"},   {"p4", "="},   {"p5", "@"},    {"p6", "_"},   {"p7", "/A:"},
+    {"a1", "_"},   {"a2", "_"},  {"a3", "/B:"}, {"b1", "-"},   {"b2", "-"},    {"b3", "@"},   {"b4", "-"},
+    {"b5", "&"},   {"b6", "-"},  {"b7", "#"},   {"b8", "-"},   {"b9", "$"},    {"b10", "-"},  {"b11", "!"},
+    {"b12", "-"},  {"b13", ";"}, {"b14", "-"},  {"b15", "|"},  {"b16", "/C:"}, {"c1", "+"},   {"c2", "+"},
+    {"c3", "/D:"}, {"d1", "_"},  {"d2", "/E:"}, {"e1", "+"},   {"e2", "@"},    {"e3", "+"},   {"e4", "&"},
+    {"e5", "+"},   {"e6", "#"},  {"e7", "+"},   {"e8", "/F:"}, {"f1", "_"},    {"f2", "/G:"}, {"g1", "_"},
+    {"g2", "/H:"}, {"h1", "="},  {"h2", "@"},   {"h3", "="},   {"h4", "|"},    {"h5", "/I:"}, {"i1", "="},
+    {"i2", "/J:"}, {"j1", "+"},  {"j2", "-"},   {"j3", ""}};
 
 const std::vector<std::string>& PhoneNames() {
-  static const std::vector<std::string> names = {
-      "aa", "ae", "ah", "ao", "aw", "ax", "ay", "b",  "ch", "d",  "dh", "eh", "er", "ey",
-      "f",  "g",  "h",  "ih", "iy", "j",  "k",  "l",  "m",  "n",  "ng", "ow", "oy", "p",
-      "r",  "s",  "sh", "t",  "th", "uh", "uw", "v",  "w",  "y",  "z",  "zh", "x"};
+  static const std::vector<std::string> names = {"aa", "ae", "ah", "ao", "aw", "ax", "ay", "b",  "ch", "d", "dh",
+                                                 "eh", "er", "ey", "f",  "g",  "h",  "ih", "iy", "j",  "k", "l",
+                                                 "m",  "n",  "ng", "ow", "oy", "p",  "r",  "s",  "sh", "t", "th",
+                                                 "uh", "uw", "v",  "w",  "y",  "z",  "zh", "x"};
   return names;
 }
 
@@ -84,7 +81,8 @@ std::pair<std::string, std::string> FieldPatternParts(EngineField f) {
   // "@" and "_" occur twice; a second delimiter pins the place.
   if (f == kPhoneFw) return {"*@", "_*/A:*"};
   if (f == kSyllableFw) return {"*/B:*@", "_*"};
-  return {f == kLL ? "" : "*" + std::string(kEngineRight[f - 1]), f == kSyllables ? "" : std::string(kEngineRight[f]) + "*"};
+  return {f == kLL ? "" : "*" + std::string(kEngineRight[f - 1]),
+          f == kSyllables ? "" : std::string(kEngineRight[f]) + "*"};
 }
 
 }  // namespace

@@ -12,15 +12,25 @@
 
 // The fields of an engine English label, in the order they are written.
 enum EngineField {
-  kLL, kL, kC, kR, kRR,          // phones; "x" beyond the word
-  kPhoneFw, kPhoneBw,            // phone's place in its syllable
-  kPrevStress, kPrevCount,       // previous syllable ("0", "0" for none)
-  kStress, kCount,               // this syllable
-  kSyllableFw, kSyllableBw,      // syllable's place in the word
-  kPrevStressed, kNextStressed,  // distances to stressed syllables, 0: none
-  kVowel,                        // "NULL" when the syllable has none
-  kNextStress, kNextCount,       // next syllable ("0", "0" for none)
-  kSyllables,                    // in the word
+  kLL,
+  kL,
+  kC,
+  kR,
+  kRR,  // phones; "x" beyond the word
+  kPhoneFw,
+  kPhoneBw,  // phone's place in its syllable
+  kPrevStress,
+  kPrevCount,  // previous syllable ("0", "0" for none)
+  kStress,
+  kCount,  // this syllable
+  kSyllableFw,
+  kSyllableBw,  // syllable's place in the word
+  kPrevStressed,
+  kNextStressed,  // distances to stressed syllables, 0: none
+  kVowel,         // "NULL" when the syllable has none
+  kNextStress,
+  kNextCount,  // next syllable ("0", "0" for none)
+  kSyllables,  // in the word
   kEngineFieldCount
 };
 using EngineFields = std::array<std::string, kEngineFieldCount>;
@@ -55,9 +65,9 @@ std::vector<int> HtsPatternFields(std::string_view pattern);
 // the syllables around it. Counts follow the format's own conventions (some
 // count from 1); 0 in a syllable or word field means "none".
 struct WordPlace {
-  std::string gpos = "content";  // the word's class: "content", or a function word's ("in", "det", "to", ...)
-  std::string neighbour = "pau"; // the phones next to the word ("x" beyond a pause)
-  bool accented = true;          // the word's stressed syllables carry accents
+  std::string gpos = "content";   // the word's class: "content", or a function word's ("in", "det", "to", ...)
+  std::string neighbour = "pau";  // the phones next to the word ("x" beyond a pause)
+  bool accented = true;           // the word's stressed syllables carry accents
   // The syllables of the phrase before the word's first syllable and after
   // its last; the stressed and the accented among them, added to those of
   // the word itself; the distance from the word's first (last) syllable to

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct CepstralAxis {
-  int order = 0;       // highest coefficient index
-  double alpha = 0;    // all-pass constant
-  double rate = 0;     // sampling rate in Hz
+  int order = 0;     // highest coefficient index
+  double alpha = 0;  // all-pass constant
+  double rate = 0;   // sampling rate in Hz
 };
 
 class SpectralMap {
@@ -38,10 +38,10 @@ class SpectralMap {
  private:
   CepstralAxis from_;
   CepstralAxis to_;
-  std::vector<double> grid_;  // Hz
+  std::vector<double> grid_;         // Hz
   std::vector<double> sourceBasis_;  // grid x Columns: cos(m w~) per frequency
   std::vector<double> targetBasis_;  // grid x Rows
-  std::vector<double> m_;     // Rows x Columns, row-major
+  std::vector<double> m_;            // Rows x Columns, row-major
 };
 
 // ln|H| at `hz` of a mel-cepstrum c[0..order] on `axis`.

@@ -21,8 +21,8 @@ struct Rewritten {
 // question depends on are varied.
 EngineFields BaseFields() {
   EngineFields e;
-  const char* values[kEngineFieldCount] = {"x", "h", "eh", "l", "ow", "2", "2", "0", "0", "1",
-                                           "3", "1", "2", "0", "0", "eh", "0", "1", "2"};
+  const char* values[kEngineFieldCount] = {"x", "h", "eh", "l", "ow", "2",  "2", "0", "0", "1",
+                                           "3", "1", "2",  "0", "0",  "eh", "0", "1", "2"};
   for (int k = 0; k < kEngineFieldCount; ++k) e[k] = values[k];
   return e;
 }

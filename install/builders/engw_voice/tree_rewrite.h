@@ -13,12 +13,12 @@
 #include "engine/synth/decision_tree.h"
 
 struct TreeRewriteFigures {
-  std::size_t questionsUsed = 0;     // distinct questions named by nodes
-  std::size_t questionsFolded = 0;   // of them, constant on engine labels
+  std::size_t questionsUsed = 0;    // distinct questions named by nodes
+  std::size_t questionsFolded = 0;  // of them, constant on engine labels
   std::size_t nodesBefore = 0;
   std::size_t nodesAfter = 0;
-  std::size_t leavesBefore = 0;      // leaves reachable in the source
-  std::size_t leavesAfter = 0;       // leaves still reachable
+  std::size_t leavesBefore = 0;  // leaves reachable in the source
+  std::size_t leavesAfter = 0;   // leaves still reachable
 };
 
 // Rewrites every tree of `source` into `out`. False with the reason in

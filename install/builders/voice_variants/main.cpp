@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
       from = value;
     } else if (option == "--out") {
       out = value;
-    } else if (option == "--f0-scale" || option == "--f0-offset" || option == "--alpha" ||
-               option == "--alpha-shift") {
+    } else if (option == "--f0-scale" || option == "--f0-offset" || option == "--alpha" || option == "--alpha-shift") {
       if (!ParseDouble(value, number)) {
         std::fprintf(stderr, "build_voice_variant: %s needs a number, not \"%s\"\n", argv[i - 1], value);
         return 2;

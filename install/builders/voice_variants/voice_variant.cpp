@@ -46,8 +46,8 @@ bool ApplyVoiceVariant(const VoiceVariant& variant, SynthesisParameters& working
   return true;
 }
 
-bool WriteVoiceVariant(const std::filesystem::path& from, const VoiceVariant& variant,
-                       const std::filesystem::path& out, std::string* error) {
+bool WriteVoiceVariant(const std::filesystem::path& from, const VoiceVariant& variant, const std::filesystem::path& out,
+                       std::string* error) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(from, ec);
   if (ec) return Fail(error, "cannot read " + from.string() + ": " + ec.message());

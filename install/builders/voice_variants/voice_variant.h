@@ -11,10 +11,10 @@
 #include "engine/synth/synthesis_parameters.h"
 
 struct VoiceVariant {
-  double f0Scale = 1;                  // multiplies the model's F0 scale
-  double f0Offset = 0;                 // Hz added to the model's F0 offset
-  std::optional<double> alpha;         // the working set's all-pass constant
-  double alphaShift = 0;               // added to the model's constant (without `alpha`)
+  double f0Scale = 1;           // multiplies the model's F0 scale
+  double f0Offset = 0;          // Hz added to the model's F0 offset
+  std::optional<double> alpha;  // the working set's all-pass constant
+  double alphaShift = 0;        // added to the model's constant (without `alpha`)
 };
 
 // Applies `variant` to both parameter sets. The second set keeps its
@@ -27,5 +27,5 @@ bool ApplyVoiceVariant(const VoiceVariant& variant, SynthesisParameters& working
 
 // Reads the model's mp.bin, applies the variant and writes `out` (replaced
 // atomically), with as many sets as the model's file holds.
-bool WriteVoiceVariant(const std::filesystem::path& from, const VoiceVariant& variant,
-                       const std::filesystem::path& out, std::string* error);
+bool WriteVoiceVariant(const std::filesystem::path& from, const VoiceVariant& variant, const std::filesystem::path& out,
+                       std::string* error);

@@ -45,7 +45,8 @@ TEST(ByteIoTest, ReadPastTheEndFailsForGood) {
       {"be64", [](kv::ByteReader& r) { return r.be64() == 0 && !r.ok(); }},
       {"skip", [](kv::ByteReader& r) { return !r.skip(4) && !r.ok(); }},
       {"seek", [](kv::ByteReader& r) { return !r.seek(4) && !r.ok(); }},
-      {"bytes", [](kv::ByteReader& r) {
+      {"bytes",
+       [](kv::ByteReader& r) {
          char out[4] = {'k', 'k', 'k', 'k'};
          return !r.bytes(out, 4) && out[0] == 'k' && !r.ok();
        }},

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 TEST(DiagnosticsTest, SinkReceivesComponentAndMessage) {
   std::vector<std::string> seen;
-  auto old = kv::setDiagnosticSink(
-      [&](std::string_view component, std::string_view message) { seen.push_back(std::string(component) + "|" + std::string(message)); });
+  auto old = kv::setDiagnosticSink([&](std::string_view component, std::string_view message) {
+    seen.push_back(std::string(component) + "|" + std::string(message));
+  });
   kv::diagnostic("registry", "cannot read hive");
   kv::diagnosticf("engine", "%s has %d states", "tree", 5);
   kv::diagnosticf("engine", "%s", std::string(2000, 'l').c_str());

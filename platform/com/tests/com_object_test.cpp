@@ -42,8 +42,8 @@ struct Journal {
 };
 Journal journal;
 
-class Shape final : public kv::com::ComObject<Shape, kv::com::DispatchImpl<Shape, IShape>,
-                                              kv::com::ConnectionPointContainerImpl> {
+class Shape final
+    : public kv::com::ComObject<Shape, kv::com::DispatchImpl<Shape, IShape>, kv::com::ConnectionPointContainerImpl> {
  public:
   ~Shape() override { ++journal.destroyed; }
   static std::span<const kv::com::DispMember> dispatchMembers() { return {}; }

@@ -48,19 +48,24 @@ class Creation : public ::testing::Test {
 [HKEY_CLASSES_ROOT\Demo.Broken\CLSID]
 @="not a guid"
 
-[HKEY_CLASSES_ROOT\CLSID\)" + first + R"(\ProgID]
+[HKEY_CLASSES_ROOT\CLSID\)" + first +
+                               R"(\ProgID]
 @="Demo.Thing.1"
 
-[HKEY_CLASSES_ROOT\CLSID\)" + first + R"(\InprocServer32]
+[HKEY_CLASSES_ROOT\CLSID\)" + first +
+                               R"(\InprocServer32]
 @="/nonexistent/folder/Demo.so"
 
-[HKEY_CLASSES_ROOT\CLSID\)" + second + R"(]
+[HKEY_CLASSES_ROOT\CLSID\)" + second +
+                               R"(]
 @="Registered without a server"
 
-[HKEY_CLASSES_ROOT\CLSID\)" + kv::com::guidToUtf8(kNoLibrary) + R"(\InprocServer32]
+[HKEY_CLASSES_ROOT\CLSID\)" + kv::com::guidToUtf8(kNoLibrary) +
+                               R"(\InprocServer32]
 @="/nonexistent/folder/Missing.so"
 
-[HKEY_CLASSES_ROOT\CLSID\)" + kv::com::guidToUtf8(kNotAServer) + R"(\InprocServer32]
+[HKEY_CLASSES_ROOT\CLSID\)" + kv::com::guidToUtf8(kNotAServer) +
+                               R"(\InprocServer32]
 @=")" + kvtest::binDir() + R"(/libkvplatform.so"
 )";
     std::string error;
@@ -76,9 +81,9 @@ TEST_F(Creation, ProgIDsLeadToTheirClassThroughCurVer) {
   } cases[] = {
       {u"Demo.Thing.1", S_OK, kFirst},
       {u"DEMO.THING.1", S_OK, kFirst},
-      {u"Demo.Thing", S_OK, kSecond},       // the current version wins over its own CLSID
-      {u"Demo.OnlyCurVer", S_OK, kFirst},   // only CurVer
-      {u"Demo.Dangling", S_OK, kFirst},     // CurVer leads nowhere: its own CLSID
+      {u"Demo.Thing", S_OK, kSecond},      // the current version wins over its own CLSID
+      {u"Demo.OnlyCurVer", S_OK, kFirst},  // only CurVer
+      {u"Demo.Dangling", S_OK, kFirst},    // CurVer leads nowhere: its own CLSID
       {u"Demo.Broken", CO_E_CLASSSTRING, CLSID_NULL},
       {u"Demo.Unknown", CO_E_CLASSSTRING, CLSID_NULL},
       {u"", CO_E_CLASSSTRING, CLSID_NULL},

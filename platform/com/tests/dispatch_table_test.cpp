@@ -97,8 +97,8 @@ class DispatchTable : public ::testing::Test {
     ASSERT_EQ(probe->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
   }
   // Invokes with the arguments exactly as given in rgvarg (last first).
-  HRESULT rawInvoke(DISPID member, WORD flags, std::vector<VARIANT> rgvarg, std::vector<DISPID> named,
-                    VARIANT* result, UINT* argErr = nullptr, EXCEPINFO* excepInfo = nullptr) {
+  HRESULT rawInvoke(DISPID member, WORD flags, std::vector<VARIANT> rgvarg, std::vector<DISPID> named, VARIANT* result,
+                    UINT* argErr = nullptr, EXCEPINFO* excepInfo = nullptr) {
     DISPPARAMS params{rgvarg.data(), named.data(), static_cast<UINT>(rgvarg.size()), static_cast<UINT>(named.size())};
     return dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, excepInfo, argErr);
   }
@@ -133,9 +133,9 @@ TEST_F(DispatchTable, ArgumentsArriveLastFirst) {
   EXPECT_EQ(result.vt, VT_I4);
   EXPECT_EQ(result.lVal, 7);
   // The client helper takes them in declaration order.
-  ASSERT_EQ(kv::com::invoke(dispatch.get(), id::Subtract, DISPATCH_METHOD, {Variant(LONG{10}), Variant(LONG{3})},
-                            &result),
-            S_OK);
+  ASSERT_EQ(
+      kv::com::invoke(dispatch.get(), id::Subtract, DISPATCH_METHOD, {Variant(LONG{10}), Variant(LONG{3})}, &result),
+      S_OK);
   EXPECT_EQ(result.lVal, 7);
 }
 
@@ -195,8 +195,13 @@ TEST_F(DispatchTable, ReportsCallErrors) {
       {"unknown member", 99, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND, ~0u},
       {"put on a method", id::Subtract, DISPATCH_PROPERTYPUT, {one}, {DISPID_PROPERTYPUT}, DISP_E_MEMBERNOTFOUND, ~0u},
       {"method call of a property", id::Flag, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND, ~0u},
-      {"putref of a put-only property", id::Flag, DISPATCH_PROPERTYPUTREF, {one}, {DISPID_PROPERTYPUT},
-       DISP_E_MEMBERNOTFOUND, ~0u},
+      {"putref of a put-only property",
+       id::Flag,
+       DISPATCH_PROPERTYPUTREF,
+       {one},
+       {DISPID_PROPERTYPUT},
+       DISP_E_MEMBERNOTFOUND,
+       ~0u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

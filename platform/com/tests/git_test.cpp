@@ -27,8 +27,8 @@ class GlobalInterfaceTable : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
-                               IID_IGlobalInterfaceTable, table.putVoid()),
+    ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                               table.putVoid()),
               S_OK);
     Thing* made = nullptr;
     ASSERT_EQ(Thing::createObject(&made), S_OK);
@@ -55,9 +55,7 @@ TEST_F(GlobalInterfaceTable, GivesTheSamePointerToAnotherThread) {
   EXPECT_EQ(refs(), 2u) << "the table holds a reference";
 
   void* fetched = nullptr;
-  std::thread([&] {
-    EXPECT_EQ(table->GetInterfaceFromGlobal(cookie, IID_IThing, &fetched), S_OK);
-  }).join();
+  std::thread([&] { EXPECT_EQ(table->GetInterfaceFromGlobal(cookie, IID_IThing, &fetched), S_OK); }).join();
   EXPECT_EQ(fetched, static_cast<IThing*>(thing.get()));
   EXPECT_EQ(refs(), 3u);
   static_cast<IThing*>(fetched)->Release();

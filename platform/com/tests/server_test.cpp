@@ -94,12 +94,12 @@ class CalcSink final : public kv::com::ComObject<CalcSink, ICalcEvents> {
 };
 
 // Child-process checks: the step that failed is the exit code.
-#define CHILD_CHECK(step, condition)                                          \
-  do {                                                                        \
-    if (!(condition)) {                                                       \
-      std::fprintf(stderr, "step %d failed: %s\n", step, #condition);         \
-      return step;                                                            \
-    }                                                                         \
+#define CHILD_CHECK(step, condition)                                  \
+  do {                                                                \
+    if (!(condition)) {                                               \
+      std::fprintf(stderr, "step %d failed: %s\n", step, #condition); \
+      return step;                                                    \
+    }                                                                 \
   } while (0)
 
 int useCalc() {
@@ -115,8 +115,8 @@ int useCalc() {
 
   // By name (as the main program calls), then by DISPID (as the reader does).
   Variant sum;
-  CHILD_CHECK(10, kv::com::invokeByName(calc.get(), u"add", DISPATCH_METHOD, {Variant(LONG{2}), Variant(u"40")},
-                                        &sum) == S_OK);
+  CHILD_CHECK(
+      10, kv::com::invokeByName(calc.get(), u"add", DISPATCH_METHOD, {Variant(LONG{2}), Variant(u"40")}, &sum) == S_OK);
   CHILD_CHECK(11, sum.vt == VT_I4 && sum.lVal == 42);
   Variant joined;
   CHILD_CHECK(12, kv::com::invoke(calc.get(), calc_dispid::Concat, DISPATCH_METHOD, {Variant(u"中"), Variant(u"文")},

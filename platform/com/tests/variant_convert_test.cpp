@@ -13,19 +13,32 @@ using kv::com::Variant;
 
 std::string describe(const VARIANT& v) {
   switch (v.vt) {
-    case VT_EMPTY: return "empty";
-    case VT_NULL: return "null";
-    case VT_I2: return "I2 " + std::to_string(v.iVal);
-    case VT_I4: return "I4 " + std::to_string(v.lVal);
-    case VT_INT: return "INT " + std::to_string(v.intVal);
-    case VT_UI1: return "UI1 " + std::to_string(v.bVal);
-    case VT_UI4: return "UI4 " + std::to_string(v.ulVal);
-    case VT_R4: return "R4 " + std::to_string(v.fltVal);
-    case VT_R8: return "R8 " + std::to_string(v.dblVal);
-    case VT_BOOL: return "BOOL " + std::to_string(v.boolVal);
-    case VT_BSTR: return "BSTR '" + kv::win32::toUtf8(kv::com::bstrView(v.bstrVal)) + "'";
-    case VT_ERROR: return "ERROR " + std::to_string(v.scode);
-    default: return "vt " + std::to_string(v.vt);
+    case VT_EMPTY:
+      return "empty";
+    case VT_NULL:
+      return "null";
+    case VT_I2:
+      return "I2 " + std::to_string(v.iVal);
+    case VT_I4:
+      return "I4 " + std::to_string(v.lVal);
+    case VT_INT:
+      return "INT " + std::to_string(v.intVal);
+    case VT_UI1:
+      return "UI1 " + std::to_string(v.bVal);
+    case VT_UI4:
+      return "UI4 " + std::to_string(v.ulVal);
+    case VT_R4:
+      return "R4 " + std::to_string(v.fltVal);
+    case VT_R8:
+      return "R8 " + std::to_string(v.dblVal);
+    case VT_BOOL:
+      return "BOOL " + std::to_string(v.boolVal);
+    case VT_BSTR:
+      return "BSTR '" + kv::win32::toUtf8(kv::com::bstrView(v.bstrVal)) + "'";
+    case VT_ERROR:
+      return "ERROR " + std::to_string(v.scode);
+    default:
+      return "vt " + std::to_string(v.vt);
   }
 }
 

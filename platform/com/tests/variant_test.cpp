@@ -93,10 +93,17 @@ TEST(Variant, WrapperConstructorsTagTheirTypes) {
     Variant v;
     VARTYPE vt;
   } cases[] = {
-      {Variant(LONG{5}), VT_I4},      {Variant(SHORT{5}), VT_I2},  {Variant(BYTE{5}), VT_UI1},
-      {Variant(ULONG{5}), VT_UI4},    {Variant(1.5f), VT_R4},      {Variant(1.5), VT_R8},
-      {Variant(true), VT_BOOL},       {Variant(u"x"), VT_BSTR},    {Variant::error(DISP_E_PARAMNOTFOUND), VT_ERROR},
-      {Variant::null(), VT_NULL},     {Variant::boolean(VARIANT_TRUE), VT_BOOL},
+      {Variant(LONG{5}), VT_I4},
+      {Variant(SHORT{5}), VT_I2},
+      {Variant(BYTE{5}), VT_UI1},
+      {Variant(ULONG{5}), VT_UI4},
+      {Variant(1.5f), VT_R4},
+      {Variant(1.5), VT_R8},
+      {Variant(true), VT_BOOL},
+      {Variant(u"x"), VT_BSTR},
+      {Variant::error(DISP_E_PARAMNOTFOUND), VT_ERROR},
+      {Variant::null(), VT_NULL},
+      {Variant::boolean(VARIANT_TRUE), VT_BOOL},
   };
   for (const Case& c : cases) EXPECT_EQ(c.v.vt, c.vt);
   EXPECT_EQ(Variant(true).boolVal, VARIANT_TRUE);

@@ -166,13 +166,9 @@ TEST_F(FreeFormatServer, SpeechFormatsBecomeMono32kAt44kOfTheSameLength) {
 // the result), and the target stays as it was.
 TEST_F(FreeFormatServer, FailuresAnswerAnErrorAndLeaveTheTarget) {
   const fs::path mp3 = dir_ / "kept.mp3";
-  {
-    std::ofstream(mp3, std::ios::binary) << "older file";
-  }
+  { std::ofstream(mp3, std::ios::binary) << "older file"; }
   const fs::path notWav = dir_ / "text.wav";
-  {
-    std::ofstream(notWav, std::ios::binary) << "this is not a WAV file at all, only text";
-  }
+  { std::ofstream(notWav, std::ios::binary) << "this is not a WAV file at all, only text"; }
   for (const fs::path& wav : {dir_ / "missing.wav", notWav, dir_}) {
     SCOPED_TRACE(wav.string());
     const Outcome call = waveToMp3(wav, mp3);

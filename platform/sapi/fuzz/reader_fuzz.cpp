@@ -100,7 +100,8 @@ void registryScript(const Input& input) {
   formatKeyTree(text, "HKEY_LOCAL_MACHINE", hklm);
   formatKeyTree(text, "HKEY_CURRENT_USER", hkcu);
   const Script again = parseScript(text);
-  if (!again.errors.empty()) finding("registry script", "a written hive reads back with errors: " + again.errors[0].message, input);
+  if (!again.errors.empty())
+    finding("registry script", "a written hive reads back with errors: " + again.errors[0].message, input);
 }
 
 void iniDocument(const Input& input) {
@@ -116,7 +117,8 @@ void iniDocument(const Input& input) {
 void markup(const Input& input) {
   std::u16string text;
   for (std::size_t i = 0; i + 1 < input.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(input[i]) | (static_cast<unsigned char>(input[i + 1]) << 8));
+    text +=
+        static_cast<char16_t>(static_cast<unsigned char>(input[i]) | (static_cast<unsigned char>(input[i + 1]) << 8));
   for (DWORD flags : {DWORD{SPF_IS_XML}, DWORD{0}}) {
     auto list = kv::sapi::FragmentList::parse(text, flags);
     const std::u16string& copy = list->text();
@@ -150,25 +152,50 @@ int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 10000;
   const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1;
   const std::vector<Reader> readers = {
-      {"registry script", registryScript,
+      {"registry script",
+       registryScript,
        {"Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvale]\n@=\"text\"\n"
         "\"Count\"=dword:0000001a\n\"Blob\"=hex:00,ff,\\\n  1a\n\"Multi\"=hex(7):61,00,00,00\n\"Old\"=-\n"
-        "[-HKEY_CURRENT_USER\\Software\\Old]\n[HKEY_CLASSES_ROOT\\CLSID\\{1}\\InprocServer32]\n\"Esc\"=\"a\\\\b\\\"\\n\\u00e9\"\n",
-        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\A\\B\\C]\r\n\"x\"=\"y\"\r\n"},
-       {"\\", "[", "]", "[-", "\"", "=", "@", "dword:", "hex:", "hex(2):", ",\\\n", "\\u", "\\k", "HKEY_CURRENT_USER",
-        "HKEY_CLASSES_ROOT\\", "\n", "\r\n", "\xF0\x9F\x98\x80", "\xED\xA0\x80", ";"}},
-      {"INI document", iniDocument,
+        "[-HKEY_CURRENT_USER\\Software\\Old]\n[HKEY_CLASSES_ROOT\\CLSID\\{1}\\InprocServer32]\n\"Esc\"="
+        "\"a\\\\b\\\"\\n\\u00e9\"\n",
+        "\xEF\xBB\xBFWindows Registry Editor Version "
+        "5.00\r\n[HKEY_CURRENT_USER\\Software\\A\\B\\C]\r\n\"x\"=\"y\"\r\n"},
+       {"\\",
+        "[",
+        "]",
+        "[-",
+        "\"",
+        "=",
+        "@",
+        "dword:",
+        "hex:",
+        "hex(2):",
+        ",\\\n",
+        "\\u",
+        "\\k",
+        "HKEY_CURRENT_USER",
+        "HKEY_CLASSES_ROOT\\",
+        "\n",
+        "\r\n",
+        "\xF0\x9F\x98\x80",
+        "\xED\xA0\x80",
+        ";"}},
+      {"INI document",
+       iniDocument,
        {"; comment\r\n[General]\r\nName = Korvale\r\nQuoted=\"x\"\r\n\r\n[Other]\r\nkey=v\r\n",
         "\xEF\xBB\xBF[S]\nk=\xE8\xAA\x9E\n", utf16(u"\uFEFF[S]\r\nk=v\r\n"), "[S]\r\nk=\xA7\x41\r\n"},
        {"[", "]", "=", ";", "\r\n", "\n", "\r", "\xFF\xFE", "\xEF\xBB\xBF", "\xA7", "\"", "'"}},
-      {"markup", markup,
+      {"markup",
+       markup,
        {utf16(u"<speak><voice required='Gender=Female'><pron sym=\"ni3 hao3\">你好</pron><bookmark mark='b&amp;1'/>"
               u"<silence msec=\"300\"/><rate speed='-2'>x &#x1F600; &#65;</rate><!-- c --></voice></speak>"),
         utf16(u"<emph><spell>AB</spell></emph><partofsp part='noun'>n</partofsp><context id='date_mdy'>1/2/3</context>"
               u"<lang langid='404'>中</lang><P><S>s</S></P><eNum Roman>XIV</eNum>")},
-       {utf16(u"<"), utf16(u">"), utf16(u"/>"), utf16(u"</"), utf16(u"&#x"), utf16(u"&#"), utf16(u";"), utf16(u"&amp;"),
-        utf16(u"=\""), utf16(u"\""), utf16(u"'"), utf16(u"<!--"), utf16(u"-->"), utf16(u"<?"), utf16(u"<voice>"),
-        utf16(u"</voice>"), utf16(u"<pron sym='"), utf16(u"&#x10FFFF;"), utf16(u"&#xFFFF;"), std::string("\x00\xD8", 2)}},
+       {utf16(u"<"),           utf16(u">"),          utf16(u"/>"),       utf16(u"</"),
+        utf16(u"&#x"),         utf16(u"&#"),         utf16(u";"),        utf16(u"&amp;"),
+        utf16(u"=\""),         utf16(u"\""),         utf16(u"'"),        utf16(u"<!--"),
+        utf16(u"-->"),         utf16(u"<?"),         utf16(u"<voice>"),  utf16(u"</voice>"),
+        utf16(u"<pron sym='"), utf16(u"&#x10FFFF;"), utf16(u"&#xFFFF;"), std::string("\x00\xD8", 2)}},
   };
   for (const auto& reader : readers) {
     Mutator mutator(seed, reader.seeds, reader.tokens);

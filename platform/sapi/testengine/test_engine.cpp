@@ -43,8 +43,7 @@ std::u16string_view textOf(const SPVTEXTFRAG& f) {
 }
 
 bool hasWords(const SPVTEXTFRAG& f) {
-  return (f.State.eAction == SPVA_Speak || f.State.eAction == SPVA_SpellOut) &&
-         !wordsOf(textOf(f)).empty();
+  return (f.State.eAction == SPVA_Speak || f.State.eAction == SPVA_SpellOut) && !wordsOf(textOf(f)).empty();
 }
 
 // One Speak call: the running offset and the values last read from the site.
@@ -83,8 +82,7 @@ class SpeakRun {
  private:
   // Polls the site between words: an abort sets aborted_, a skip moves
   // `skipTo` to the fragment to go on with.
-  HRESULT poll(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index, size_t& skipTo,
-               bool& skipped) {
+  HRESULT poll(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index, size_t& skipTo, bool& skipped) {
     DWORD actions = site_->GetActions();
     if (actions & SPVES_ABORT) {
       aborted_ = true;
@@ -120,8 +118,7 @@ class SpeakRun {
     return S_OK;
   }
 
-  HRESULT speakFragment(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index,
-                        size_t& next) {
+  HRESULT speakFragment(const std::vector<const SPVTEXTFRAG*>& fragments, size_t index, size_t& next) {
     const SPVTEXTFRAG& f = *fragments[index];
     const std::u16string_view text = textOf(f);
     const std::vector<Word> words = wordsOf(text);
@@ -141,8 +138,7 @@ class SpeakRun {
       std::u16string_view wordText = text.substr(word.start, word.length);
       hr = event(SPEI_WORD_BOUNDARY, word.length, f.ulTextSrcOffset + word.start);
       if (SUCCEEDED(hr))
-        hr = event(SPEI_PHONEME, static_cast<WPARAM>(samples / (kSampleRate / 1000)) << 16,
-                   wordText.front());
+        hr = event(SPEI_PHONEME, static_cast<WPARAM>(samples / (kSampleRate / 1000)) << 16, wordText.front());
       if (SUCCEEDED(hr)) hr = tone(wordText, samples, std::min<ULONG>(f.State.Volume, 100));
       if (FAILED(hr)) return hr;
       ++wordsSpoken_;
@@ -235,12 +231,11 @@ class TestEngine final : public kv::com::ComObject<TestEngine, ISpTTSEngine, ISp
     return token_ ? S_OK : S_FALSE;
   }
 
-  HRESULT STDMETHODCALLTYPE Speak(DWORD, REFGUID formatId, const WAVEFORMATEX* format,
-                                  const SPVTEXTFRAG* fragments, ISpTTSEngineSite* site) override {
+  HRESULT STDMETHODCALLTYPE Speak(DWORD, REFGUID formatId, const WAVEFORMATEX* format, const SPVTEXTFRAG* fragments,
+                                  ISpTTSEngineSite* site) override {
     if (!site || !fragments) return E_INVALIDARG;
-    if (formatId != SPDFID_WaveFormatEx || !format || format->wFormatTag != WAVE_FORMAT_PCM ||
-        format->nChannels != 1 || format->nSamplesPerSec != kSampleRate ||
-        format->wBitsPerSample != 16)
+    if (formatId != SPDFID_WaveFormatEx || !format || format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels != 1 ||
+        format->nSamplesPerSec != kSampleRate || format->wBitsPerSample != 16)
       return SPERR_UNSUPPORTED_FORMAT;
     try {
       return SpeakRun(site).run(fragments);
@@ -279,8 +274,8 @@ HRESULT registerVoice(const kv::com::ClassEntry& entry, std::u16string_view, boo
 }
 
 constexpr kv::com::ClassEntry kClasses[] = {
-    {&CLSID_KVTestEngine, u"KVTest.TestEngine.1", u"KVTest.TestEngine", u"KV Test Engine", u"Both",
-     &TestEngine::create, nullptr, nullptr, &registerVoice},
+    {&CLSID_KVTestEngine, u"KVTest.TestEngine.1", u"KVTest.TestEngine", u"KV Test Engine", u"Both", &TestEngine::create,
+     nullptr, nullptr, &registerVoice},
 };
 
 }  // namespace

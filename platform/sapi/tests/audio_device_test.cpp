@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -84,9 +84,17 @@ class PulseServer {
     const std::string home = "HOME=" + root_.string();
     const std::string runtime = "XDG_RUNTIME_DIR=" + (root_ / "run").string();
     const std::string protocol = "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1";
-    std::vector<std::string> args = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=20",
-                                     "--system=false", "--disallow-exit", "--log-target=stderr",
-                                     "-L", "module-null-sink", "-L", protocol};
+    std::vector<std::string> args = {"pulseaudio",
+                                     "-n",
+                                     "--daemonize=no",
+                                     "--exit-idle-time=20",
+                                     "--system=false",
+                                     "--disallow-exit",
+                                     "--log-target=stderr",
+                                     "-L",
+                                     "module-null-sink",
+                                     "-L",
+                                     protocol};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

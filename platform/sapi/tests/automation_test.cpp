@@ -186,8 +186,8 @@ TEST_F(AutomationTest, EventsReachAnAdvisedSinkOnTheClientThread) {
   DWORD cookie = 0;
   ComPtr<EventSink> sink = advise(voice.get(), cookie);
   Variant number;
-  ASSERT_EQ(kv::com::invoke(voice.get(), dispid::kSpeak, DISPATCH_METHOD, {Variant(u"hello big world"), Variant(LONG{19})},
-                            &number),
+  ASSERT_EQ(kv::com::invoke(voice.get(), dispid::kSpeak, DISPATCH_METHOD,
+                            {Variant(u"hello big world"), Variant(LONG{19})}, &number),
             S_OK);
   ASSERT_TRUE(pumpUntil([&] { return sink->count(dispid::kEndStream) == 1; }));
 
@@ -252,8 +252,8 @@ TEST_F(AutomationTest, RefusesVolumeAndRateOutOfRange) {
     LONG value;
     LONG kept;
   };
-  for (const Case& c : {Case{u"Volume", 115, 60}, Case{u"Volume", -1, 60}, Case{u"Rate", 11, -4},
-                        Case{u"Rate", -11, -4}}) {
+  for (const Case& c :
+       {Case{u"Volume", 115, 60}, Case{u"Volume", -1, 60}, Case{u"Rate", 11, -4}, Case{u"Rate", -11, -4}}) {
     SCOPED_TRACE(testing::Message() << kv::win32::toUtf8(c.name) << " " << c.value);
     DISPID id;
     ASSERT_EQ(kv::com::getDispId(voice.get(), c.name, &id), S_OK);
@@ -263,8 +263,7 @@ TEST_F(AutomationTest, RefusesVolumeAndRateOutOfRange) {
     params.rgdispidNamedArgs = &named;
     params.cNamedArgs = 1;
     EXCEPINFO info{};
-    EXPECT_EQ(voice->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &info, nullptr),
-              DISP_E_EXCEPTION);
+    EXPECT_EQ(voice->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &info, nullptr), DISP_E_EXCEPTION);
     EXPECT_EQ(info.scode, E_INVALIDARG);
     EXPECT_EQ(call(voice.get(), c.name, DISPATCH_PROPERTYGET).lVal, c.kept);
   }

@@ -34,8 +34,8 @@ TEST_F(FileStreamTest, WavFilesHaveHeaderSizesAndLengthForEachFormat) {
     WORD channels;
     WORD bits;
   };
-  const Case cases[] = {{SPSF_22kHz16BitMono, 22050, 1, 16}, {SPSF_8kHz8BitMono, 8000, 1, 8},
-                        {SPSF_16kHz16BitMono, 16000, 1, 16}, {23, 22050, 2, 16},
+  const Case cases[] = {{SPSF_22kHz16BitMono, 22050, 1, 16},   {SPSF_8kHz8BitMono, 8000, 1, 8},
+                        {SPSF_16kHz16BitMono, 16000, 1, 16},   {23, 22050, 2, 16},
                         {SPSF_48kHz16BitStereo, 48000, 2, 16}, {13, 12000, 2, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << c.format);
@@ -104,9 +104,15 @@ TEST_F(FileStreamTest, ConvertsOnlyPcmFormatNumbers) {
     INT format;
     HRESULT expected;
   };
-  const Case cases[] = {{4, S_OK},   {22, S_OK},  {39, S_OK},  {40, SPERR_UNSUPPORTED_FORMAT},
-                        {69, SPERR_UNSUPPORTED_FORMAT}, {-1, E_INVALIDARG}, {0, E_INVALIDARG},
-                        {3, E_INVALIDARG}, {70, E_INVALIDARG}};
+  const Case cases[] = {{4, S_OK},
+                        {22, S_OK},
+                        {39, S_OK},
+                        {40, SPERR_UNSUPPORTED_FORMAT},
+                        {69, SPERR_UNSUPPORTED_FORMAT},
+                        {-1, E_INVALIDARG},
+                        {0, E_INVALIDARG},
+                        {3, E_INVALIDARG},
+                        {70, E_INVALIDARG}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     GUID id = GUID_NULL;

@@ -26,9 +26,8 @@ struct Frag {
 std::vector<Frag> fragmentsOf(const SPVTEXTFRAG* f) {
   std::vector<Frag> out;
   for (; f; f = f->pNext)
-    out.push_back(Frag{f->State.eAction, std::u16string(f->pTextStart, f->ulTextLen),
-                       f->ulTextSrcOffset, f->State.RateAdj, f->State.Volume,
-                       f->State.PitchAdj.MiddleAdj, f->State.EmphAdj});
+    out.push_back(Frag{f->State.eAction, std::u16string(f->pTextStart, f->ulTextLen), f->ulTextSrcOffset,
+                       f->State.RateAdj, f->State.Volume, f->State.PitchAdj.MiddleAdj, f->State.EmphAdj});
   return out;
 }
 
@@ -37,9 +36,8 @@ std::string show(const std::vector<Frag>& frags) {
   for (const auto& f : frags) {
     s += "{" + std::to_string(f.action) + " '";
     for (char16_t c : f.text) s += c < 128 ? static_cast<char>(c) : '#';
-    s += "' @" + std::to_string(f.offset) + " r" + std::to_string(f.rate) + " v" +
-         std::to_string(f.volume) + " p" + std::to_string(f.pitch) + " e" + std::to_string(f.emph) +
-         "} ";
+    s += "' @" + std::to_string(f.offset) + " r" + std::to_string(f.rate) + " v" + std::to_string(f.volume) + " p" +
+         std::to_string(f.pitch) + " e" + std::to_string(f.emph) + "} ";
   }
   return s;
 }
@@ -53,10 +51,7 @@ struct Case {
 
 TEST(Markup, ParsesRequestsIntoFragments) {
   const Case cases[] = {
-      {"plain text keeps markup characters",
-       u"a <b> c",
-       SPF_IS_NOT_XML,
-       {{SPVA_Speak, u"a <b> c", 0}}},
+      {"plain text keeps markup characters", u"a <b> c", SPF_IS_NOT_XML, {{SPVA_Speak, u"a <b> c", 0}}},
       {"autodetect plain", u"hello", SPF_DEFAULT, {{SPVA_Speak, u"hello", 0}}},
       {"autodetect xml",
        u" <emph>hi</emph>",
@@ -66,10 +61,7 @@ TEST(Markup, ParsesRequestsIntoFragments) {
       {"rate absolute and relative, scoped",
        u"<rate absspeed=\"3\">a<rate speed=\"-5\">b</rate>c</rate>d",
        SPF_IS_XML,
-       {{SPVA_Speak, u"a", 19, 3},
-        {SPVA_Speak, u"b", 37, -2},
-        {SPVA_Speak, u"c", 45, 3},
-        {SPVA_Speak, u"d", 53, 0}}},
+       {{SPVA_Speak, u"a", 19, 3}, {SPVA_Speak, u"b", 37, -2}, {SPVA_Speak, u"c", 45, 3}, {SPVA_Speak, u"d", 53, 0}}},
       {"empty element lasts to the end of its parent",
        u"<volume level='50'>a<rate absspeed='20'/>b</volume>c",
        SPF_IS_XML,
@@ -90,10 +82,7 @@ TEST(Markup, ParsesRequestsIntoFragments) {
       {"bookmarks with a blank between",
        u"<bookmark mark=\"1\"/> <bookmark mark=\"2\"/>rest",
        SPF_IS_XML,
-       {{SPVA_Bookmark, u"1", 16},
-        {SPVA_Speak, u" ", 20},
-        {SPVA_Bookmark, u"2", 37},
-        {SPVA_Speak, u"rest", 41}}},
+       {{SPVA_Bookmark, u"1", 16}, {SPVA_Speak, u" ", 20}, {SPVA_Bookmark, u"2", 37}, {SPVA_Speak, u"rest", 41}}},
       {"unknown elements keep their raw text",
        u"<ePron sym=\"x\">word</ePron>",
        SPF_IS_XML,
@@ -114,10 +103,7 @@ TEST(Markup, ParsesRequestsIntoFragments) {
        u"<sapi>a&amp;b</sapi>",
        SPF_IS_XML,
        {{SPVA_Speak, u"a", 6}, {SPVA_Speak, u"&", 7}, {SPVA_Speak, u"b", 12}}},
-      {"unknown entity stays text",
-       u"<sapi>a&foo;b</sapi>",
-       SPF_IS_XML,
-       {{SPVA_Speak, u"a&foo;b", 6}}},
+      {"unknown entity stays text", u"<sapi>a&foo;b</sapi>", SPF_IS_XML, {{SPVA_Speak, u"a&foo;b", 6}}},
       {"reference above U+FFFF is its surrogate pair",
        u"<sapi>a&#x1F600;b</sapi>",
        SPF_IS_XML,
@@ -143,20 +129,13 @@ TEST(Markup, ParsesRequestsIntoFragments) {
        u"<emph><rate speed=\"2\">a</emph>b",
        SPF_IS_XML,
        {{SPVA_Speak, u"a", 22, 2, 100, 0, 1}, {SPVA_Speak, u"b", 30}}},
-      {"comment skipped",
-       u"a<!-- <emph> -->b",
-       SPF_IS_XML,
-       {{SPVA_Speak, u"a", 0}, {SPVA_Speak, u"b", 16}}},
-      {"bad number leaves state",
-       u"<rate speed=\"fast\">a</rate>",
-       SPF_IS_XML,
-       {{SPVA_Speak, u"a", 19}}},
+      {"comment skipped", u"a<!-- <emph> -->b", SPF_IS_XML, {{SPVA_Speak, u"a", 0}, {SPVA_Speak, u"b", 16}}},
+      {"bad number leaves state", u"<rate speed=\"fast\">a</rate>", SPF_IS_XML, {{SPVA_Speak, u"a", 19}}},
   };
   for (const auto& c : cases) {
     auto list = FragmentList::parse(c.input, c.flags);
     auto got = fragmentsOf(list->head());
-    EXPECT_TRUE(got == c.expected)
-        << c.name << "\n got: " << show(got) << "\nwant: " << show(c.expected);
+    EXPECT_TRUE(got == c.expected) << c.name << "\n got: " << show(got) << "\nwant: " << show(c.expected);
   }
 }
 
@@ -250,8 +229,8 @@ TEST(Markup, StateElements) {
 }
 
 TEST(Markup, VoiceElementsSplitSegments) {
-  auto list = FragmentList::parse(
-      u"a<voice required=\"Gender=Female\">b</voice>c<voice required=\"Name=X\"/>d", SPF_IS_XML);
+  auto list =
+      FragmentList::parse(u"a<voice required=\"Gender=Female\">b</voice>c<voice required=\"Name=X\"/>d", SPF_IS_XML);
   const auto& segs = list->segments();
   ASSERT_EQ(segs.size(), 4u);
   std::vector<std::u16string> required, texts;
@@ -272,8 +251,7 @@ TEST(Markup, MalformedInputNeverCrashes) {
       u"<silence msec=\"-5\"/><!-- c --><?pi?><!DOCTYPE x><eNum Roman>XIV</eNum></voice>";
   for (size_t n = 0; n <= text.size(); ++n) {
     auto list = FragmentList::parse(text.substr(0, n), SPF_IS_XML);
-    for (const SPVTEXTFRAG* f = list->head(); f; f = f->pNext)
-      ASSERT_LE(f->ulTextSrcOffset + f->ulTextLen, n);
+    for (const SPVTEXTFRAG* f = list->head(); f; f = f->pNext) ASSERT_LE(f->ulTextSrcOffset + f->ulTextLen, n);
   }
   std::u16string noise;
   unsigned seed = 12345;

@@ -101,9 +101,8 @@ TEST(PcmConvert, StreamFormatNumbers) {
     DWORD rate;
     WORD bits, channels;
   };
-  const Case cases[] = {{4, 8000, 8, 1},   {5, 8000, 8, 2},    {7, 8000, 16, 2},
-                        {18, 16000, 16, 1}, {22, 22050, 16, 1}, {34, 44100, 16, 1},
-                        {39, 48000, 16, 2}};
+  const Case cases[] = {{4, 8000, 8, 1},    {5, 8000, 8, 2},    {7, 8000, 16, 2},  {18, 16000, 16, 1},
+                        {22, 22050, 16, 1}, {34, 44100, 16, 1}, {39, 48000, 16, 2}};
   for (const auto& c : cases) {
     WAVEFORMATEX f;
     ASSERT_TRUE(waveFormatOf(c.id, f)) << c.id;

@@ -52,9 +52,11 @@ TEST_F(ScriptedSiteTest, RecordsWritesAndEventsInOrder) {
   EXPECT_EQ(site.audio().size(), site.bytesWritten());
   std::vector<std::pair<WORD, ULONGLONG>> events;
   for (const auto& e : site.events()) events.emplace_back(e.id, e.audioOffset);
-  const std::vector<std::pair<WORD, ULONGLONG>> expected = {
-      {SPEI_SENTENCE_BOUNDARY, 0}, {SPEI_WORD_BOUNDARY, 0}, {SPEI_PHONEME, 0},
-      {SPEI_WORD_BOUNDARY, kTone + kGap}, {SPEI_PHONEME, kTone + kGap}};
+  const std::vector<std::pair<WORD, ULONGLONG>> expected = {{SPEI_SENTENCE_BOUNDARY, 0},
+                                                            {SPEI_WORD_BOUNDARY, 0},
+                                                            {SPEI_PHONEME, 0},
+                                                            {SPEI_WORD_BOUNDARY, kTone + kGap},
+                                                            {SPEI_PHONEME, kTone + kGap}};
   EXPECT_EQ(events, expected);
   EXPECT_EQ(site.eventsOf(SPEI_WORD_BOUNDARY)[1].lParam, 3);
   EXPECT_GT(site.actionPolls(), 0u);
@@ -90,7 +92,7 @@ TEST_F(ScriptedSiteTest, AppliesScriptedChangesAtTheirWrite) {
   ScriptedSite site(script);
   ASSERT_EQ(speak(u"a b c", site), S_OK);
   EXPECT_EQ(sizes(site), (std::vector<size_t>{2 * te::toneSamples(-10), kGap, 2 * te::toneSamples(10), kGap,
-                                               2 * te::toneSamples(10)}));
+                                              2 * te::toneSamples(10)}));
   // Each change reaches the engine at its poll before the next word; volume
   // 0 from the third word on leaves silence where its tone would be.
   EXPECT_EQ(site.writes()[4], std::vector<BYTE>(site.writes()[4].size(), 0));
@@ -128,8 +130,7 @@ TEST_F(ScriptedSiteTest, FiltersEventsByTheScriptedInterest) {
 
 TEST_F(ScriptedSiteTest, RunsAnEngineObjectOfTheProcess) {
   ComPtr<ISpTTSEngine> engine;
-  ASSERT_EQ(CoCreateInstance(CLSID_KVTestEngine, nullptr, CLSCTX_INPROC_SERVER, ISpTTSEngine::iid,
-                             engine.putVoid()),
+  ASSERT_EQ(CoCreateInstance(CLSID_KVTestEngine, nullptr, CLSCTX_INPROC_SERVER, ISpTTSEngine::iid, engine.putVoid()),
             S_OK);
   ScriptedSite site;
   ASSERT_EQ(speakWithSite(engine.get(), u"<silence msec=\"10\"/>", SPF_IS_XML, site), S_OK);

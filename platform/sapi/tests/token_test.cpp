@@ -78,17 +78,28 @@ class VoiceTokens : public ::testing::Test {
   }
 
   static VoiceTokenInfo arden() {
-    return {u"KV Arden", u"KV Arden", u"{11111111-2222-3333-4444-555555555555}", u"C:\\Voices\\Arden\\arden.dat",
+    return {u"KV Arden",
+            u"KV Arden",
+            u"{11111111-2222-3333-4444-555555555555}",
+            u"C:\\Voices\\Arden\\arden.dat",
             {{u"Name", u"KV Arden"}, {u"Language", u"404"}, {u"Gender", u"Female"}, {u"Vendor", u"Korvale"}},
             {{u"Internal", 3}}};
   }
   static VoiceTokenInfo bob() {
-    return {u"KV Bob", u"Bob", u"{11111111-2222-3333-4444-555555555556}", u"",
-            {{u"Name", u"Bob"}, {u"Language", u"409"}, {u"Gender", u"Male"}}, {}};
+    return {u"KV Bob",
+            u"Bob",
+            u"{11111111-2222-3333-4444-555555555556}",
+            u"",
+            {{u"Name", u"Bob"}, {u"Language", u"409"}, {u"Gender", u"Male"}},
+            {}};
   }
   static VoiceTokenInfo cora() {
-    return {u"KV Cora", u"KV Cora", u"{11111111-2222-3333-4444-555555555557}", u"",
-            {{u"Name", u"KV Cora"}, {u"Language", u"409;9"}, {u"Gender", u"Female"}}, {}};
+    return {u"KV Cora",
+            u"KV Cora",
+            u"{11111111-2222-3333-4444-555555555557}",
+            u"",
+            {{u"Name", u"KV Cora"}, {u"Language", u"409;9"}, {u"Gender", u"Female"}},
+            {}};
   }
 
   static ComPtr<ISpObjectToken> token(std::u16string_view name) {

@@ -84,8 +84,7 @@ TEST_F(VoiceTest, AsyncRequestsAreSpokenInQueueOrder) {
 
   std::vector<std::pair<WORD, ULONG>> bounds;
   for (const Seen& e : recorder.events)
-    if (e.id == SPEI_START_INPUT_STREAM || e.id == SPEI_END_INPUT_STREAM)
-      bounds.emplace_back(e.id, e.stream);
+    if (e.id == SPEI_START_INPUT_STREAM || e.id == SPEI_END_INPUT_STREAM) bounds.emplace_back(e.id, e.stream);
   EXPECT_EQ(bounds, (std::vector<std::pair<WORD, ULONG>>{{SPEI_START_INPUT_STREAM, 1},
                                                          {SPEI_END_INPUT_STREAM, 1},
                                                          {SPEI_START_INPUT_STREAM, 2},
@@ -201,8 +200,8 @@ TEST_F(VoiceTest, RateAndVolumeReachTheEngine) {
     EXPECT_EQ(wav.samples.size(), engineBytes(1, c.rate));
     int peak = 0;
     for (size_t i = 0; i + 1 < wav.samples.size(); i += 2)
-      peak = std::max(peak, std::abs(static_cast<int>(
-                                static_cast<int16_t>(wav.samples[i] | (wav.samples[i + 1] << 8)))));
+      peak =
+          std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(wav.samples[i] | (wav.samples[i + 1] << 8)))));
     EXPECT_NEAR(peak, testengine::kFullAmplitude * c.volume / 100.0, 20.0);
   }
 }
@@ -218,18 +217,15 @@ TEST_F(VoiceTest, RefusesRateAndVolumeOutOfRange) {
     LONG value;
     HRESULT expected;
   };
-  const Case cases[] = {{false, 115, E_INVALIDARG}, {false, 101, E_INVALIDARG},
-                        {false, 100, S_OK},         {false, 0, S_OK},
-                        {true, 11, E_INVALIDARG},   {true, -11, E_INVALIDARG},
-                        {true, 10, S_OK},           {true, -10, S_OK}};
+  const Case cases[] = {{false, 115, E_INVALIDARG}, {false, 101, E_INVALIDARG}, {false, 100, S_OK}, {false, 0, S_OK},
+                        {true, 11, E_INVALIDARG},   {true, -11, E_INVALIDARG},  {true, 10, S_OK},   {true, -10, S_OK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.isRate ? "rate " : "volume ") << c.value);
     LONG rateBefore = 0;
     USHORT volumeBefore = 0;
     voice->GetRate(&rateBefore);
     voice->GetVolume(&volumeBefore);
-    HRESULT hr =
-        c.isRate ? voice->SetRate(c.value) : voice->SetVolume(static_cast<USHORT>(c.value));
+    HRESULT hr = c.isRate ? voice->SetRate(c.value) : voice->SetVolume(static_cast<USHORT>(c.value));
     EXPECT_EQ(hr, c.expected);
     LONG rate = 0;
     USHORT volume = 0;
@@ -272,8 +268,8 @@ TEST_F(VoiceTest, VoiceMarkupSwitchesEngines) {
     if (e.id == SPEI_WORD_BOUNDARY) order.push_back(std::u16string(text + e.lParam, e.wParam));
   }
   const std::u16string second = std::u16string(kv::sapi::kVoiceTokensId) + kSecondVoice;
-  EXPECT_EQ(order, (std::vector<std::u16string>{u"a", u"voice:" + second, u"bb", u"cc",
-                                                u"voice:" + testVoiceId, u"dd", u"ee"}));
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"a", u"voice:" + second, u"bb", u"cc", u"voice:" + testVoiceId, u"dd",
+                                                u"ee"}));
   // One engine run per voice segment: a, bb cc, dd, ee.
   EXPECT_EQ(recorder.events.back().offset, 3 * engineBytes(1) + engineBytes(2));
 }
@@ -285,9 +281,8 @@ TEST_F(VoiceTest, AttributeWithBlankFindsNoVoice) {
     const char16_t* required;
     HRESULT expected;
   };
-  for (const Case& c :
-       {Case{u"Name =KV Arden", SPERR_NOT_FOUND}, Case{u"Name=KV Arden", SPERR_NOT_FOUND},
-        Case{u"Name =KV Test Voice", SPERR_NOT_FOUND}, Case{u"Name=KV Test Voice", S_OK}}) {
+  for (const Case& c : {Case{u"Name =KV Arden", SPERR_NOT_FOUND}, Case{u"Name=KV Arden", SPERR_NOT_FOUND},
+                        Case{u"Name =KV Test Voice", SPERR_NOT_FOUND}, Case{u"Name=KV Test Voice", S_OK}}) {
     ComPtr<ISpObjectToken> token;
     EXPECT_EQ(kv::sapi::findBestVoiceToken(c.required, u"", token), c.expected);
     if (SUCCEEDED(c.expected)) {
@@ -328,8 +323,7 @@ TEST_F(VoiceTest, BookmarksComeAsCopiesTheCallerFrees) {
 // Only the events of the queued interest wait for GetEvents.
 TEST_F(VoiceTest, InterestSelectsTheEventsKept) {
   ComPtr<ISpVoice> voice = newVoice();
-  EXPECT_EQ(voice->SetInterest(SPFEI(SPEI_WORD_BOUNDARY),
-                               SPFEI(SPEI_WORD_BOUNDARY) | SPFEI(SPEI_PHONEME)),
+  EXPECT_EQ(voice->SetInterest(SPFEI(SPEI_WORD_BOUNDARY), SPFEI(SPEI_WORD_BOUNDARY) | SPFEI(SPEI_PHONEME)),
             E_INVALIDARG);
   ASSERT_EQ(voice->SetInterest(SPFEI_ALL_TTS_EVENTS, SPFEI(SPEI_END_INPUT_STREAM)), S_OK);
   ASSERT_EQ(voice->Speak(u"two words", 0, nullptr), S_OK);
@@ -416,25 +410,21 @@ TEST_F(VoiceTest, SpeaksTheContentsOfAFile) {
   }
   ComPtr<ISpVoice> voice = newVoice();
   const std::u16string missing = kv::win32::fromUtf8(file("missing.txt").string());
-  EXPECT_EQ(voice->Speak(missing.c_str(), SPF_IS_FILENAME, nullptr),
-            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(voice->Speak(missing.c_str(), SPF_IS_FILENAME, nullptr), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 
   // Only a regular file is read, and no more than the longest text.
   std::filesystem::create_directories(file("folder.txt"));
   std::filesystem::create_symlink("/dev/zero", file("zero.txt"));
-  std::ofstream(file("long.txt"), std::ios::binary)
-      << std::string(kv::win32::kMaxTextChars + 1, 'a');
+  std::ofstream(file("long.txt"), std::ios::binary) << std::string(kv::win32::kMaxTextChars + 1, 'a');
   const struct {
     const char* name;
     DWORD error;
-  } refused[] = {{"folder.txt", ERROR_ACCESS_DENIED},
-                 {"zero.txt", ERROR_ACCESS_DENIED},
-                 {"long.txt", ERROR_FILE_TOO_LARGE}};
+  } refused[] = {
+      {"folder.txt", ERROR_ACCESS_DENIED}, {"zero.txt", ERROR_ACCESS_DENIED}, {"long.txt", ERROR_FILE_TOO_LARGE}};
   for (const auto& c : refused) {
     const std::u16string name = kv::win32::fromUtf8(file(c.name).string());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(voice->Speak(name.c_str(), SPF_IS_FILENAME, nullptr), HRESULT_FROM_WIN32(c.error))
-        << c.name;
+    EXPECT_EQ(voice->Speak(name.c_str(), SPF_IS_FILENAME, nullptr), HRESULT_FROM_WIN32(c.error)) << c.name;
     EXPECT_NE(testing::internal::GetCapturedStderr().find(c.name), std::string::npos) << c.name;
   }
 }

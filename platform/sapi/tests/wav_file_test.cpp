@@ -15,8 +15,8 @@ namespace {
 
 // A fresh folder for each test, also when several run in one process.
 std::filesystem::path tempDir() {
-  auto d = std::filesystem::path(kvtest::machineRoot()) /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  auto d =
+      std::filesystem::path(kvtest::machineRoot()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::create_directories(d);
   return d;
 }
@@ -39,10 +39,9 @@ TEST(WavFile, WritesTheFortySixByteHeader) {
 
   auto bytes = fileBytes(path);
   ASSERT_EQ(bytes.size(), 46u + 1010u);
-  const BYTE expected[46] = {'R',  'I',  'F', 'F', 0x18, 0x04, 0,    0,    'W', 'A', 'V', 'E',
-                             'f',  'm',  't', ' ', 18,   0,    0,    0,    1,   0,   1,   0,
-                             0x22, 0x56, 0,   0,   0x44, 0xAC, 0,    0,    2,   0,   16,  0,
-                             0,    0,    'd', 'a', 't',  'a',  0xF2, 0x03, 0,   0};
+  const BYTE expected[46] = {'R', 'I', 'F', 'F', 0x18, 0x04, 0,   0,   'W',  'A',  'V',  'E',  'f',  'm',  't', ' ',
+                             18,  0,   0,   0,   1,    0,    1,   0,   0x22, 0x56, 0,    0,    0x44, 0xAC, 0,   0,
+                             2,   0,   16,  0,   0,    0,    'd', 'a', 't',  'a',  0xF2, 0x03, 0,    0};
   EXPECT_TRUE(std::equal(expected, expected + 46, bytes.begin()));
 
   WavData back;
@@ -178,10 +177,9 @@ TEST(WavFile, ReaderRefusesMalformedFiles) {
   auto noRiff = good;
   noRiff[0] = 'X';
   // The common 44-byte form: a 16-byte fmt chunk.
-  std::vector<BYTE> classic = {'R',  'I',  'F', 'F', 40, 0,    0, 0, 'W', 'A', 'V', 'E',
-                               'f',  'm',  't', ' ', 16, 0,    0, 0, 1,   0,   1,   0,
-                               0x80, 0x3E, 0,   0,   0,  0x7D, 0, 0, 2,   0,   16,  0,
-                               'd',  'a',  't', 'a', 4,  0,    0, 0, 9,   9,   9,   9};
+  std::vector<BYTE> classic = {'R', 'I', 'F', 'F', 40,  0,   0,   0,   'W',  'A',  'V', 'E', 'f', 'm',  't', ' ',
+                               16,  0,   0,   0,   1,   0,   1,   0,   0x80, 0x3E, 0,   0,   0,   0x7D, 0,   0,
+                               2,   0,   16,  0,   'd', 'a', 't', 'a', 4,    0,    0,   0,   9,   9,    9,   9};
   const Case cases[] = {{"46-byte form", good, true},
                         {"44-byte form", classic, true},
                         {"truncated", truncated, false},
@@ -192,8 +190,7 @@ TEST(WavFile, ReaderRefusesMalformedFiles) {
   for (const auto& c : cases) {
     auto path = tempDir() / "case.wav";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(c.bytes.data()),
-               static_cast<std::streamsize>(c.bytes.size()));
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
     WavData d;
     std::string why;
     EXPECT_EQ(readWavFile(path, d, &why), c.ok) << c.name << ": " << why;

@@ -42,9 +42,7 @@ TEST(ChineseMapping, LCMapStringFollowsWin32Lengths) {
   SetLastError(0);
   EXPECT_EQ(LCMapStringW(0x0804, LCMAP_SIMPLIFIED_CHINESE, src, -1, out, 2), 0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(
-      LCMapStringW(0x0804, LCMAP_SIMPLIFIED_CHINESE | LCMAP_TRADITIONAL_CHINESE, src, -1, out, 3),
-      0);
+  EXPECT_EQ(LCMapStringW(0x0804, LCMAP_SIMPLIFIED_CHINESE | LCMAP_TRADITIONAL_CHINESE, src, -1, out, 3), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
   EXPECT_EQ(LCMapStringW(0x0804, LCMAP_TRADITIONAL_CHINESE, src, 0, out, 3), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -57,8 +55,7 @@ TEST(ChineseMapping, SameResultFromManyThreads) {
   std::vector<std::u16string> results(4);
   for (int i = 0; i < 4; ++i)
     threads.emplace_back([&, i] {
-      for (int k = 0; k < 200; ++k)
-        results[static_cast<size_t>(i)] = kv::win32::toSimplifiedChinese(text);
+      for (int k = 0; k < 200; ++k) results[static_cast<size_t>(i)] = kv::win32::toSimplifiedChinese(text);
     });
   for (std::thread& t : threads) t.join();
   for (const std::u16string& r : results) EXPECT_EQ(r, expected);

@@ -13,12 +13,11 @@ namespace {
 
 std::string bytesOf(UINT cp, std::u16string_view text, DWORD flags = 0, BOOL* usedDefault = nullptr,
                     const char* defaultChar = nullptr) {
-  int n = WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, defaultChar,
-                              usedDefault);
+  int n =
+      WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, defaultChar, usedDefault);
   std::string out(static_cast<std::size_t>(n), '\0');
   if (n > 0)
-    WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), out.data(), n, defaultChar,
-                        usedDefault);
+    WideCharToMultiByte(cp, flags, text.data(), static_cast<int>(text.size()), out.data(), n, defaultChar, usedDefault);
   return out;
 }
 
@@ -39,7 +38,9 @@ TEST(CodePage, ConvertsKnownCharactersBothWays) {
       {950, u"碁", "\xF9\xD6"},
       {950, u"€", "\xA3\xE1"},
       {950, u"　", "\xA1\x40"},
-      {950, u"A你b", "A\xA7\x41" "b"},
+      {950, u"A你b",
+       "A\xA7\x41"
+       "b"},
       {CP_ACP, u"你", "\xA7\x41"},
       {CP_OEMCP, u"碁", "\xF9\xD6"},
       {CP_THREAD_ACP, u"€", "\xA3\xE1"},
@@ -70,11 +71,11 @@ TEST(CodePage, UnmappableCharactersBecomeTheDefaultCharacter) {
     const char* defaultChar;
     std::string bytes;
   } cases[] = {
-      {u"简", 0, nullptr, "?"},                      // simplified only: not in Big5
-      {u"a简b", 0, "*", "a*b"},                      // the caller's default character
-      {u"简", 0, "\xA1\xBC", "\xA1\xBC"},            // a double-byte default character
-      {u"\U0001F600", 0, nullptr, "?"},              // a surrogate pair is one character
-      {u"\xD800x", 0, nullptr, "?x"},                // a lone surrogate
+      {u"简", 0, nullptr, "?"},                         // simplified only: not in Big5
+      {u"a简b", 0, "*", "a*b"},                         // the caller's default character
+      {u"简", 0, "\xA1\xBC", "\xA1\xBC"},               // a double-byte default character
+      {u"\U0001F600", 0, nullptr, "?"},                 // a surrogate pair is one character
+      {u"\xD800x", 0, nullptr, "?x"},                   // a lone surrogate
       {u"\u00C0", WC_NO_BEST_FIT_CHARS, nullptr, "?"},  // no best fit asked
   };
   for (const auto& c : cases) {
@@ -100,10 +101,13 @@ TEST(CodePage, DecodesEdgeBytesOf950) {
     std::u16string text;
     bool valid;
   } cases[] = {
-      {"\x80", u"\u0080", true},       // single byte, not a lead byte
-      {"\xFF", u"\uF8F8", true},       // single byte mapped into the private use area
-      {"\x81\x40", u"\uEEB8", true},   // user-defined area
-      {"\xA4\x30", u"\uFFFD" u"0", false},  // impossible trail: the '0' is read on its own
+      {"\x80", u"\u0080", true},      // single byte, not a lead byte
+      {"\xFF", u"\uF8F8", true},      // single byte mapped into the private use area
+      {"\x81\x40", u"\uEEB8", true},  // user-defined area
+      {"\xA4\x30",
+       u"\uFFFD"
+       u"0",
+       false},                         // impossible trail: the '0' is read on its own
       {"\xA3\xE2", u"\uFFFD", false},  // a two-byte code without a character
       {"a\xA4", u"a\uFFFD", false},    // a lead byte that ends the input
   };
@@ -111,8 +115,8 @@ TEST(CodePage, DecodesEdgeBytesOf950) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     EXPECT_EQ(textOf(950, c.bytes), c.text);
     SetLastError(0);
-    int n = MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, c.bytes.data(), static_cast<int>(c.bytes.size()),
-                                nullptr, 0);
+    int n =
+        MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, c.bytes.data(), static_cast<int>(c.bytes.size()), nullptr, 0);
     if (c.valid) {
       EXPECT_EQ(n, static_cast<int>(c.text.size()));
     } else {
@@ -129,9 +133,10 @@ TEST(CodePage, LeadBytesOf950And936) {
     BOOL lead;
   } cases[] = {
       {950, 0x7F, FALSE}, {950, 0x80, FALSE}, {950, 0x81, TRUE}, {950, 0xA4, TRUE}, {950, 0xFE, TRUE},
-      {950, 0xFF, FALSE}, {936, 0x80, FALSE}, {936, 0x81, TRUE},  {936, 0xFE, TRUE}, {CP_UTF8, 0xE4, FALSE},
+      {950, 0xFF, FALSE}, {936, 0x80, FALSE}, {936, 0x81, TRUE}, {936, 0xFE, TRUE}, {CP_UTF8, 0xE4, FALSE},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsDBCSLeadByteEx(c.codePage, c.byte), c.lead) << c.codePage << " " << int(c.byte);
+  for (const auto& c : cases)
+    EXPECT_EQ(IsDBCSLeadByteEx(c.codePage, c.byte), c.lead) << c.codePage << " " << int(c.byte);
   EXPECT_TRUE(IsDBCSLeadByte(0xA7));
   EXPECT_FALSE(IsDBCSLeadByte('A'));
   EXPECT_EQ(GetACP(), 950u);
@@ -182,16 +187,15 @@ TEST(CodePage, RefusesBadArguments) {
       {"zero length", [&] { return MultiByteToWideChar(950, 0, "a", 0, wide, 8); }, ERROR_INVALID_PARAMETER},
       {"length below -1", [&] { return MultiByteToWideChar(950, 0, "a", -2, wide, 8); }, ERROR_INVALID_PARAMETER},
       {"null source", [&] { return MultiByteToWideChar(950, 0, nullptr, 1, wide, 8); }, ERROR_INVALID_PARAMETER},
-      {"null destination", [&] { return MultiByteToWideChar(950, 0, "a", 1, nullptr, 8); },
-       ERROR_INVALID_PARAMETER},
+      {"null destination", [&] { return MultiByteToWideChar(950, 0, "a", 1, nullptr, 8); }, ERROR_INVALID_PARAMETER},
       {"flag UTF-8 does not take", [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wide, 8); },
        ERROR_INVALID_FLAGS},
       {"unknown flag", [&] { return WideCharToMultiByte(950, 0x1, u"a", 1, narrow, 8, nullptr, nullptr); },
        ERROR_INVALID_FLAGS},
       {"UTF-8 with a default flag", [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, narrow, 8, nullptr, &used); },
        ERROR_INVALID_PARAMETER},
-      {"UTF-8 with a default character", [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, narrow, 8, "?", nullptr); },
-       ERROR_INVALID_PARAMETER},
+      {"UTF-8 with a default character",
+       [&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, narrow, 8, "?", nullptr); }, ERROR_INVALID_PARAMETER},
       {"negative destination size", [&] { return WideCharToMultiByte(950, 0, u"a", 1, narrow, -1, nullptr, nullptr); },
        ERROR_INVALID_PARAMETER},
   };
@@ -207,13 +211,16 @@ TEST(CodePage, IllFormedUtf8BecomesReplacementCharacters) {
     std::string bytes;
     std::u16string text;
   } cases[] = {
-      {"\xC3", u"\uFFFD"},                         // cut short
-      {"\xE4\xBD", u"\uFFFD"},                     // cut short: one replacement for the whole start
+      {"\xC3", u"\uFFFD"},      // cut short
+      {"\xE4\xBD", u"\uFFFD"},  // cut short: one replacement for the whole start
       {"\xE4\xBDx", u"\uFFFDx"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},               // overlong
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},     // an encoded surrogate
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"a\xFF" "b", u"a\uFFFD" "b"},
+      {"a\xFF"
+       "b",
+       u"a\uFFFD"
+       "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));

@@ -22,8 +22,7 @@ TEST(DebugOutput, GoesToStandardErrorOneLineEachCall) {
 
 TEST(DebugOutput, HandlerReceivesTheTextAsGiven) {
   std::vector<std::u16string> seen;
-  auto previous =
-      kv::win32::setDebugOutputHandler([&](std::u16string_view text) { seen.emplace_back(text); });
+  auto previous = kv::win32::setDebugOutputHandler([&](std::u16string_view text) { seen.emplace_back(text); });
   OutputDebugStringW(u"one\n");
   OutputDebugStringA("two");
   kv::win32::setDebugOutputHandler(std::move(previous));

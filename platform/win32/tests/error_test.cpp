@@ -19,7 +19,8 @@ TEST(Error, TextsOfSystemErrors) {
       {ERROR_INVALID_PARAMETER, u"The parameter is incorrect."},
       {ERROR_INSUFFICIENT_BUFFER, u"The data area passed to a system call is too small."},
       {ERROR_ALREADY_EXISTS, u"Cannot create a file when that file already exists."},
-      {ERROR_NO_UNICODE_TRANSLATION, u"No mapping for the Unicode character exists in the target multi-byte code page."},
+      {ERROR_NO_UNICODE_TRANSLATION,
+       u"No mapping for the Unicode character exists in the target multi-byte code page."},
       {0x80070005u, u"Access is denied."},  // the same error wrapped as an HRESULT
       {99999, u"Unknown error 99999"},
   };
@@ -50,12 +51,12 @@ TEST(Error, MapsErrnoToSystemErrors) {
 
 TEST(Error, FormatMessageWritesTheSystemText) {
   char16_t buf[128];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           ERROR_FILE_NOT_FOUND, 0, buf, 128, nullptr);
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND, 0,
+                           buf, 128, nullptr);
   EXPECT_EQ(std::u16string(buf), u"The system cannot find the file specified.\r\n");
   EXPECT_EQ(n, 44u);
-  n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_MAX_WIDTH_MASK, nullptr, ERROR_ACCESS_DENIED, 0,
-                     buf, 128, nullptr);
+  n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_MAX_WIDTH_MASK, nullptr, ERROR_ACCESS_DENIED, 0, buf,
+                     128, nullptr);
   EXPECT_EQ(std::u16string(buf), u"Access is denied.");
   EXPECT_EQ(n, 17u);
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sys/resource.h>
 
 #include "platform/testing/child_process.h"
 #include "platform/win32/codepage.h"

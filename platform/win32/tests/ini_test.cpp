@@ -20,9 +20,7 @@ std::string readAll(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void writeAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string utf16le(std::u16string_view text) {
   std::string out = "\xFF\xFE";
@@ -54,8 +52,8 @@ class IniTest : public ::testing::Test {
     fs::create_directories(host.parent_path());
     writeAll(host, kSample);
   }
-  std::u16string read(const char16_t* section, const char16_t* key, const char16_t* def,
-                      DWORD size = 256, DWORD* returned = nullptr) {
+  std::u16string read(const char16_t* section, const char16_t* key, const char16_t* def, DWORD size = 256,
+                      DWORD* returned = nullptr) {
     std::u16string buffer(size, u'#');
     DWORD n = GetPrivateProfileStringW(section, key, def, buffer.data(), size, file);
     if (returned) *returned = n;
@@ -93,9 +91,7 @@ TEST_F(IniTest, ReadsValuesWithWindowsRules) {
     EXPECT_EQ(n, tc.expected.size());
   }
   WCHAR buffer[16];
-  EXPECT_EQ(GetPrivateProfileStringW(u"General", u"Name", u"def", buffer, 16,
-                                     u"C:\\ProgramData\\none.ini"),
-            3u);
+  EXPECT_EQ(GetPrivateProfileStringW(u"General", u"Name", u"def", buffer, 16, u"C:\\ProgramData\\none.ini"), 3u);
   EXPECT_EQ(std::u16string(buffer), u"def");
 }
 
@@ -105,8 +101,7 @@ TEST_F(IniTest, ReadsNumbers) {
     INT def;
     UINT expected;
   } cases[] = {
-      {u"Number", 7, 42}, {u"Neg", 7, static_cast<UINT>(-5)},
-      {u"Junk", 7, 12},   {u"Name", 7, 0},
+      {u"Number", 7, 42}, {u"Neg", 7, static_cast<UINT>(-5)},      {u"Junk", 7, 12}, {u"Name", 7, 0},
       {u"Empty", 7, 7},   {u"Missing", -1, static_cast<UINT>(-1)},
   };
   for (const auto& tc : cases) {
@@ -141,15 +136,11 @@ TEST_F(IniTest, AnsiFormsUseCodePage950) {
   writeAll(host, "[TTS]\r\nVoice=" + big5 + "\r\n");
   EXPECT_EQ(read(u"TTS", u"Voice", u""), u"語音合成");
   char buffer[255];
-  EXPECT_EQ(
-      GetPrivateProfileStringA("TTS", "Voice", "", buffer, 255, "C:\\ProgramData\\IniTest\\t.ini"),
-      8u);
+  EXPECT_EQ(GetPrivateProfileStringA("TTS", "Voice", "", buffer, 255, "C:\\ProgramData\\IniTest\\t.ini"), 8u);
   EXPECT_EQ(std::string(buffer), big5);
   // A cut never splits a double-byte character: 4 bytes hold one character
   // and a half, so one character comes back.
-  EXPECT_EQ(
-      GetPrivateProfileStringA("TTS", "Voice", "", buffer, 4, "C:\\ProgramData\\IniTest\\t.ini"),
-      2u);
+  EXPECT_EQ(GetPrivateProfileStringA("TTS", "Voice", "", buffer, 4, "C:\\ProgramData\\IniTest\\t.ini"), 2u);
   EXPECT_EQ(std::string(buffer), big5.substr(0, 2));
 
   ASSERT_TRUE(WritePrivateProfileStringA("TTS", "Voice", kv::win32::toMultiByte(u"國語").c_str(),
@@ -168,8 +159,7 @@ TEST_F(IniTest, WritesChangeOnlyTheirLines) {
   } cases[] = {
       {"replace", u"general", u"NAME", u"New", "Name = Korvale  \r\n", "Name=New\r\n"},
       {"add key", u"Other", u"Added", u"1", "key=v\r\n", "key=v\r\nAdded=1\r\n"},
-      {"add before blank", u"General", u"Added", u"1", "Junk=12abc\r\n\r\n",
-       "Junk=12abc\r\nAdded=1\r\n\r\n"},
+      {"add before blank", u"General", u"Added", u"1", "Junk=12abc\r\n\r\n", "Junk=12abc\r\nAdded=1\r\n\r\n"},
       {"new section", u"Third", u"k", u"3", "key=v\r\n", "key=v\r\n[Third]\r\nk=3\r\n"},
       {"delete key", u"General", u"quoted", nullptr, "Quoted=\"  spaced  \"\r\n", ""},
       {"delete section", u"OTHER", nullptr, nullptr, "[Other]\r\nkey=v\r\n", ""},
@@ -206,8 +196,7 @@ TEST_F(IniTest, KeepsUtf16AndUtf8Files) {
 TEST_F(IniTest, NewFilesAreAnsiUnlessTheTextNeedsUnicode) {
   const char16_t* ansiFile = u"C:\\ProgramData\\IniTest\\new.ini";
   ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"中文", ansiFile));
-  EXPECT_EQ(readAll(kv::win32::hostPath(ansiFile)),
-            "[S]\r\nk=" + kv::win32::toMultiByte(u"中文") + "\r\n");
+  EXPECT_EQ(readAll(kv::win32::hostPath(ansiFile)), "[S]\r\nk=" + kv::win32::toMultiByte(u"中文") + "\r\n");
 
   // An emoji has no Big5 code: the file turns UTF-16 rather than store '?'.
   ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"e", u"\U0001F600", ansiFile));
@@ -219,11 +208,9 @@ TEST_F(IniTest, NewFilesAreAnsiUnlessTheTextNeedsUnicode) {
 
 TEST_F(IniTest, BareFileNameLivesInTheWindowsFolder) {
   ASSERT_TRUE(WritePrivateProfileStringW(u"Check", u"Date", u"2024-01-02", u"KV_CheckUpdate.ini"));
-  EXPECT_EQ(readAll(kv::win32::hostPath(u"C:\\Windows\\KV_CheckUpdate.ini")),
-            "[Check]\r\nDate=2024-01-02\r\n");
+  EXPECT_EQ(readAll(kv::win32::hostPath(u"C:\\Windows\\KV_CheckUpdate.ini")), "[Check]\r\nDate=2024-01-02\r\n");
   WCHAR buffer[32];
-  EXPECT_EQ(GetPrivateProfileStringW(u"check", u"date", u"", buffer, 32, u"kv_checkupdate.ini"),
-            10u);
+  EXPECT_EQ(GetPrivateProfileStringW(u"check", u"date", u"", buffer, 32, u"kv_checkupdate.ini"), 10u);
 }
 
 TEST_F(IniTest, RefusesWritesThatWouldForgeEntries) {
@@ -248,8 +235,8 @@ TEST_F(IniTest, FileThatIsNoRegularFileReadsAsEmptyAndRefusesWrites) {
     fs::file_type kept;
   };
   const Case cases[] = {
-      {"folder", u"C:\\ProgramData\\IniTest\\folder.ini",
-       [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+      {"folder", u"C:\\ProgramData\\IniTest\\folder.ini", [](const fs::path& p) { fs::create_directory(p); },
+       fs::file_type::directory},
       {"link to /dev/zero", u"C:\\ProgramData\\IniTest\\zero.ini",
        [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, fs::file_type::symlink},
       {"larger than 32 MB", u"C:\\ProgramData\\IniTest\\huge.ini",

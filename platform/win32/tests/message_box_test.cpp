@@ -43,8 +43,7 @@ TEST(MessageBox, HeadlessBoxIsPrintedAndDoesNotBlock) {
   std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(answer, IDYES);
   EXPECT_EQ(titled, IDOK);
-  EXPECT_EQ(printed,
-            "message box: Task Abort（Y/N）?\nmessage box: Sonalyra V3.1: File not found\n");
+  EXPECT_EQ(printed, "message box: Task Abort（Y/N）?\nmessage box: Sonalyra V3.1: File not found\n");
 }
 
 TEST(MessageBox, RefusesUnknownButtonSet) {
@@ -60,9 +59,7 @@ TEST(MessageBox, RecorderAnswersFromItsQueueThenByDefault) {
   recorder.answer(IDNO);
   recorder.answer(IDCANCEL);
   HWND owner = reinterpret_cast<HWND>(0x1234);
-  EXPECT_EQ(
-      MessageBoxW(owner, u"Save changes?", u"Sonalyra V3.1", MB_YESNOCANCEL | MB_ICONQUESTION),
-      IDNO);
+  EXPECT_EQ(MessageBoxW(owner, u"Save changes?", u"Sonalyra V3.1", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
   EXPECT_EQ(MessageBoxW(nullptr, u"again", u"t", MB_YESNOCANCEL), IDCANCEL);
   EXPECT_EQ(MessageBoxW(nullptr, u"third", nullptr, MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
   auto boxes = recorder.boxes();
@@ -84,11 +81,10 @@ TEST(MessageBox, AnsiFormReadsCodePage950) {
 
 TEST(MessageBox, HandlersNestAndComeBack) {
   int outerCalls = 0;
-  auto previous =
-      kv::win32::setMessageBoxHandler([&](HWND, std::u16string_view, std::u16string_view, UINT) {
-        ++outerCalls;
-        return IDRETRY;
-      });
+  auto previous = kv::win32::setMessageBoxHandler([&](HWND, std::u16string_view, std::u16string_view, UINT) {
+    ++outerCalls;
+    return IDRETRY;
+  });
   {
     MessageBoxRecorder recorder;
     EXPECT_EQ(MessageBoxW(nullptr, u"inner", u"", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);

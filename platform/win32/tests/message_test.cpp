@@ -3,10 +3,10 @@
 // timers, the waits that dispatch, and the queue's eventfd.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <poll.h>
 #include <vector>
 
 #include "platform/win32/error.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <filesystem>
 #include <signal.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -114,10 +114,10 @@ TEST(MachineRootTest, LayoutHasTheStandardFolders) {
   ASSERT_TRUE(kv::win32::ensureMachineLayout(&why)) << why;
   const fs::path root = kvtest::machineRoot();
   const std::string user = kv::win32::userName();
-  for (const fs::path& rel : {fs::path("drive_c/Windows/System32"), fs::path("drive_c/ProgramData"),
-                             fs::path("drive_c/Program Files"), fs::path("drive_c/users") / user / "AppData/Roaming",
-                             fs::path("drive_c/users") / user / "Documents", fs::path("drive_c/users") / user / "Temp",
-                             fs::path("registry"), fs::path("objects")})
+  for (const fs::path& rel :
+       {fs::path("drive_c/Windows/System32"), fs::path("drive_c/ProgramData"), fs::path("drive_c/Program Files"),
+        fs::path("drive_c/users") / user / "AppData/Roaming", fs::path("drive_c/users") / user / "Documents",
+        fs::path("drive_c/users") / user / "Temp", fs::path("registry"), fs::path("objects")})
     EXPECT_TRUE(fs::is_directory(root / rel)) << rel;
   EXPECT_EQ(user.find('/'), std::string::npos);
 }

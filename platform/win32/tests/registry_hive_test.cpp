@@ -75,8 +75,7 @@ int writeTypes() {
   if (RegCreateKeyW(HKEY_CURRENT_USER, kTypesKey, &key) != OK) return 1;
   int failures = 0;
   for (const auto& c : typeCases())
-    failures += RegSetValueExW(key, c.name.c_str(), 0, c.type, c.data.data(),
-                               static_cast<DWORD>(c.data.size())) != OK;
+    failures += RegSetValueExW(key, c.name.c_str(), 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())) != OK;
   RegCloseKey(key);
   return failures;
 }
@@ -96,18 +95,16 @@ int checkTypes() {
     data.resize(size);
     char16_t name[64];
     DWORD nameSize = 64;
-    LONG enumRc = RegEnumValueW(key, static_cast<DWORD>(i), name, &nameSize, nullptr, nullptr,
-                                nullptr, nullptr);
-    if (rc != OK || type != c.type || data != c.data || enumRc != OK ||
-        std::u16string(name, nameSize) != c.name) {
+    LONG enumRc = RegEnumValueW(key, static_cast<DWORD>(i), name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+    if (rc != OK || type != c.type || data != c.data || enumRc != OK || std::u16string(name, nameSize) != c.name) {
       std::fprintf(stderr, "value %zu differs: rc %d type %u size %u\n", i, static_cast<int>(rc),
                    static_cast<unsigned>(type), static_cast<unsigned>(size));
       ++failures;
     }
   }
   DWORD count = 0;
-  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
-                   nullptr, nullptr, nullptr);
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                   nullptr);
   if (count != cases.size()) ++failures;
   RegCloseKey(key);
   return failures;
@@ -150,8 +147,7 @@ TEST(RegistryHive, FileIsReadableRegeditText) {
   };
   const Case cases[] = {
       {u"", REG_SZ, utf16(u"x"), "@=\"x\""},
-      {u"AppPath", REG_SZ, utf16(u"C:\\Program Files\\Korvale"),
-       R"("AppPath"="C:\\Program Files\\Korvale")"},
+      {u"AppPath", REG_SZ, utf16(u"C:\\Program Files\\Korvale"), R"("AppPath"="C:\\Program Files\\Korvale")"},
       {u"Quote", REG_SZ, utf16(u"say \"hi\""), R"("Quote"="say \"hi\"")"},
       {u"Lines", REG_SZ, utf16(u"a\r\nb"), R"("Lines"="a\r\nb")"},
       {u"Bell", REG_SZ, utf16(u"\x07"), R"("Bell"="\u0007")"},
@@ -163,16 +159,12 @@ TEST(RegistryHive, FileIsReadableRegeditText) {
       {u"Quad", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, "\"Quad\"=hex(b):01,00,00,00,00,00,00,00"},
   };
   for (const auto& c : cases)
-    ASSERT_EQ(RegSetValueExW(key, c.name.c_str(), 0, c.type, c.data.data(),
-                             static_cast<DWORD>(c.data.size())),
-              OK);
+    ASSERT_EQ(RegSetValueExW(key, c.name.c_str(), 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())), OK);
   RegCloseKey(key);
   const std::string text = readFile(userHive());
   EXPECT_TRUE(text.starts_with("Windows Registry Editor Version 5.00\n\n")) << text;
-  EXPECT_NE(text.find("\n[HKEY_CURRENT_USER\\Software\\Korvale\\Look]\n"), std::string::npos)
-      << text;
-  for (const auto& c : cases)
-    EXPECT_NE(text.find("\n" + c.line + "\n"), std::string::npos) << c.line << "\n" << text;
+  EXPECT_NE(text.find("\n[HKEY_CURRENT_USER\\Software\\Korvale\\Look]\n"), std::string::npos) << text;
+  for (const auto& c : cases) EXPECT_NE(text.find("\n" + c.line + "\n"), std::string::npos) << c.line << "\n" << text;
 }
 
 TEST(RegistryHive, DamagedLinesAreReportedAndEverythingElseKept) {
@@ -197,10 +189,8 @@ TEST(RegistryHive, DamagedLinesAreReportedAndEverythingElseKept) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Good", 0, KEY_ALL_ACCESS, &good), OK);
   const std::string messages = testing::internal::GetCapturedStderr();
   for (int line : {5, 7, 8, 11})
-    EXPECT_NE(messages.find("HKEY_CURRENT_USER.reg:" + std::to_string(line) + ":"),
-              std::string::npos)
-        << line << "\n"
-        << messages;
+    EXPECT_NE(messages.find("HKEY_CURRENT_USER.reg:" + std::to_string(line) + ":"), std::string::npos) << line << "\n"
+                                                                                                       << messages;
   EXPECT_EQ(messages.find(".reg:9:"), std::string::npos) << messages;
 
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Later", 0, KEY_READ, &later), OK);
@@ -236,10 +226,10 @@ std::string deepPath(int levels) {
 }
 
 TEST(RegistryHive, KeysBeyondTheBoundsAreLeftOutWhenTheHiveIsRead) {
-  const std::string hive =
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Deep" + deepPath(510) +
-      "]\n\"Kept\"=dword:00000001\n[HKEY_CURRENT_USER\\Software\\Deep" + deepPath(511) +
-      "]\n\"Lost\"=dword:00000002\n[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'n') + "]\n";
+  const std::string hive = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Deep" +
+                           deepPath(510) + "]\n\"Kept\"=dword:00000001\n[HKEY_CURRENT_USER\\Software\\Deep" +
+                           deepPath(511) + "]\n\"Lost\"=dword:00000002\n[HKEY_CURRENT_USER\\Software\\" +
+                           std::string(256, 'n') + "]\n";
   std::filesystem::create_directories(kv::win32::registryFolder());
   std::ofstream(userHive(), std::ios::binary) << hive;
 
@@ -249,10 +239,8 @@ TEST(RegistryHive, KeysBeyondTheBoundsAreLeftOutWhenTheHiveIsRead) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, deepest.c_str(), 0, KEY_ALL_ACCESS, &key), OK);
   const std::string messages = testing::internal::GetCapturedStderr();
-  EXPECT_NE(messages.find(".reg:5: the key is more than 512 levels deep"), std::string::npos)
-      << messages;
-  EXPECT_NE(messages.find(".reg:7: a key name is longer than 255 characters"), std::string::npos)
-      << messages;
+  EXPECT_NE(messages.find(".reg:5: the key is more than 512 levels deep"), std::string::npos) << messages;
+  EXPECT_NE(messages.find(".reg:7: a key name is longer than 255 characters"), std::string::npos) << messages;
   EXPECT_EQ(RegQueryValueExW(key, u"Kept", nullptr, nullptr, nullptr, nullptr), OK);
   HKEY sub = nullptr;
   EXPECT_EQ(RegOpenKeyExW(key, u"k", 0, KEY_READ, &sub), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
@@ -266,8 +254,7 @@ TEST(RegistryHive, KeysBeyondTheBoundsAreLeftOutWhenTheHiveIsRead) {
   RegCloseKey(key);
   EXPECT_EQ(readFile(userHive().string() + ".damaged"), hive);
   const std::string written = readFile(userHive());
-  EXPECT_NE(written.find(deepPath(510) + "]\n\"Kept\"=dword:00000001\n\"New\"=dword:00000001\n"),
-            std::string::npos);
+  EXPECT_NE(written.find(deepPath(510) + "]\n\"Kept\"=dword:00000001\n\"New\"=dword:00000001\n"), std::string::npos);
   EXPECT_EQ(written.find(deepPath(511) + "]"), std::string::npos);
   EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Deep"), OK);
 }
@@ -281,8 +268,7 @@ TEST(RegistryHive, HiveThatCannotBeAHiveIsRefused) {
     LONG expected;
   };
   const Case cases[] = {
-      {"folder", [](const auto& p) { std::filesystem::create_directory(p); },
-       static_cast<LONG>(ERROR_ACCESS_DENIED)},
+      {"folder", [](const auto& p) { std::filesystem::create_directory(p); }, static_cast<LONG>(ERROR_ACCESS_DENIED)},
       {"link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
        static_cast<LONG>(ERROR_ACCESS_DENIED)},
       {"larger than 64 MB",
@@ -298,16 +284,11 @@ TEST(RegistryHive, HiveThatCannotBeAHiveIsRefused) {
     c.make(userHive());
     testing::internal::CaptureStderr();
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), c.expected)
-        << c.what;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), c.expected) << c.what;
     const DWORD v = 1;
-    EXPECT_NE(
-        RegSetValueExW(HKEY_CURRENT_USER, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
-        OK)
+    EXPECT_NE(RegSetValueExW(HKEY_CURRENT_USER, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), OK)
         << c.what;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("HKEY_CURRENT_USER.reg"),
-              std::string::npos)
-        << c.what;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("HKEY_CURRENT_USER.reg"), std::string::npos) << c.what;
     std::filesystem::remove_all(userHive());
   }
 }
@@ -316,14 +297,11 @@ TEST(RegistryHive, HiveThatCannotBeAHiveIsRefused) {
 // refused; the file keeps what it had.
 TEST(RegistryHive, HiveNeverGrowsBeyondWhatCanBeReadBack) {
   const DWORD v = 1;
-  ASSERT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"Small", 0, REG_DWORD,
-                           reinterpret_cast<const BYTE*>(&v), 4),
-            OK);
+  ASSERT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"Small", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), OK);
   const std::string before = readFile(userHive());
   const std::vector<BYTE> big(21u << 20, 0x5A);  // some 66 MB as hex text
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"Big", 0, REG_BINARY, big.data(),
-                           static_cast<DWORD>(big.size())),
+  EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"Big", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size())),
             static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("larger than"), std::string::npos);
   EXPECT_EQ(readFile(userHive()), before);
@@ -343,9 +321,7 @@ KV_TEST_CHILD(dieWhileWritingTheHive) {
 
 TEST(RegistryHive, TemporaryFileOfAKilledWriterIsRemovedByTheNextWriter) {
   const DWORD v = 1;
-  ASSERT_EQ(
-      RegSetValueExW(HKEY_CURRENT_USER, u"a", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
-      OK);
+  ASSERT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"a", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), OK);
   ASSERT_EQ(kvtest::runChild("dieWhileWritingTheHive", {userHive().string()}), 128 + SIGKILL);
   // One of the naming of earlier versions, left by a process that is gone.
   const pid_t gone = kvtest::spawnChild("dieWhileWritingTheHive", {"/no/such/folder/x"});
@@ -355,15 +331,12 @@ TEST(RegistryHive, TemporaryFileOfAKilledWriterIsRemovedByTheNextWriter) {
     int count = 0;
     for (const auto& e : std::filesystem::directory_iterator(kv::win32::registryFolder())) {
       const std::string name = e.path().filename().string();
-      count +=
-          name.find(".kvtmp-") != std::string::npos || name.find(".reg.tmp-") != std::string::npos;
+      count += name.find(".kvtmp-") != std::string::npos || name.find(".reg.tmp-") != std::string::npos;
     }
     return count;
   };
   EXPECT_EQ(temporaries(), 2);
-  ASSERT_EQ(
-      RegSetValueExW(HKEY_CURRENT_USER, u"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
-      OK);
+  ASSERT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), OK);
   EXPECT_EQ(temporaries(), 0);
 }
 
@@ -498,13 +471,11 @@ TEST(RegistryScript, ImportsRegeditUtf16FileWithWrappedLines) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Exported", 0, KEY_READ, &key), OK);
   char16_t value[16];
   DWORD type = 0, size = sizeof value;
-  ASSERT_EQ(RegQueryValueExW(key, u"Path", nullptr, &type, reinterpret_cast<BYTE*>(value), &size),
-            OK);
+  ASSERT_EQ(RegQueryValueExW(key, u"Path", nullptr, &type, reinterpret_cast<BYTE*>(value), &size), OK);
   EXPECT_EQ(type, REG_EXPAND_SZ);
   EXPECT_EQ(std::u16string(value), u"%A%");
   size = sizeof value;
-  ASSERT_EQ(RegQueryValueExW(key, u"語", nullptr, &type, reinterpret_cast<BYTE*>(value), &size),
-            OK);
+  ASSERT_EQ(RegQueryValueExW(key, u"語", nullptr, &type, reinterpret_cast<BYTE*>(value), &size), OK);
   EXPECT_EQ(std::u16string(value), u"音");
   RegCloseKey(key);
 
@@ -524,8 +495,7 @@ KV_TEST_CHILD(write500) {
     }
     std::u16string full = prefix;
     for (char c : std::to_string(i)) full += static_cast<char16_t>(c);
-    failures +=
-        RegSetValueExW(key, full.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) != OK;
+    failures += RegSetValueExW(key, full.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) != OK;
     RegCloseKey(key);
   }
   return failures == 0 ? 0 : 1;
@@ -540,8 +510,7 @@ int countValues(const char16_t* path, const std::vector<std::string>& prefixes, 
       std::u16string name(p.begin(), p.end());
       for (char c : std::to_string(i)) name += static_cast<char16_t>(c);
       DWORD value = 0, size = 4;
-      if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                           &size) == OK &&
+      if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == OK &&
           value == i)
         ++found;
     }

@@ -72,31 +72,27 @@ class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
     RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Korvale\\Test");  // when the cases share one root
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Korvale\\Test", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, key.out(), nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Korvale\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key.out(), nullptr),
               OK);
   }
   Key key;
 };
 
 TEST(RegistryRoots, PredefinedKeysHaveWindowsValuesAndAcceptZeroExtendedForms) {
-  EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT)),
-            0x80000000u);
-  EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_USER)),
-            0x80000001u);
-  EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(HKEY_LOCAL_MACHINE)),
-            0x80000002u);
+  EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT)), 0x80000000u);
+  EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_USER)), 0x80000001u);
+  EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(HKEY_LOCAL_MACHINE)), 0x80000002u);
   EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(HKEY_USERS)), 0x80000003u);
   // A root kept in a 32-bit field, as the suite's programs keep it.
   const DWORD stored = 0x80000001u;
   Key k;
-  EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(stored)), u"Software",
-                          0, KEY_READ, k.out()),
-            OK);
+  EXPECT_EQ(
+      RegOpenKeyExW(reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(stored)), u"Software", 0, KEY_READ, k.out()),
+      OK);
   // Keys every machine has, which the suite opens before creating below.
-  for (auto [root, path] :
-       {std::pair{HKEY_CURRENT_USER, u"Software"}, std::pair{HKEY_LOCAL_MACHINE, u"SOFTWARE"},
-        std::pair{HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes"}}) {
+  for (auto [root, path] : {std::pair{HKEY_CURRENT_USER, u"Software"}, std::pair{HKEY_LOCAL_MACHINE, u"SOFTWARE"},
+                            std::pair{HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes"}}) {
     Key s;
     EXPECT_EQ(RegOpenKeyExW(root, path, 0, KEY_READ, s.out()), OK);
   }
@@ -136,15 +132,12 @@ TEST_F(Registry, QueryFollowsCapacityRules) {
       {u"Blob", false, 4, code(ERROR_MORE_DATA), 5, u""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name))
-                 << " capacity " << c.capacity << (c.nullData ? " (size query)" : ""));
+    SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name))
+                                    << " capacity " << c.capacity << (c.nullData ? " (size query)" : ""));
     std::vector<BYTE> buffer(128, 0xEE);
     DWORD type = 0xFFFF;
     DWORD size = c.capacity;
-    EXPECT_EQ(
-        RegQueryValueExW(key, c.name, nullptr, &type, c.nullData ? nullptr : buffer.data(), &size),
-        c.rc);
+    EXPECT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, c.nullData ? nullptr : buffer.data(), &size), c.rc);
     EXPECT_EQ(size, c.size);
     EXPECT_NE(type, 0xFFFFu);  // the type is reported also with ERROR_MORE_DATA
     if (c.rc == OK && !c.text.empty()) {
@@ -152,11 +145,9 @@ TEST_F(Registry, QueryFollowsCapacityRules) {
       EXPECT_EQ(buffer[size], 0xEE) << "wrote past the reported size";
     }
   }
-  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, nullptr), code(ERROR_FILE_NOT_FOUND));
   BYTE b[4];
-  EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, nullptr, b, nullptr),
-            code(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(RegQueryValueExW(key, u"Text", nullptr, nullptr, b, nullptr), code(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(Registry, EnumeratesSubKeysByUpperCaseNameAndValuesInSettingOrder) {
@@ -165,15 +156,12 @@ TEST_F(Registry, EnumeratesSubKeysByUpperCaseNameAndValuesInSettingOrder) {
     ASSERT_EQ(RegCreateKeyW(key, name, k.out()), OK);
   }
   // '_' sorts after the upper-case letters, as in the Windows registry.
-  EXPECT_EQ(subKeyNames(key),
-            (std::vector<std::u16string>{u"Alpha", u"ALPHA2", u"beta", u"gamma", u"_under"}));
+  EXPECT_EQ(subKeyNames(key), (std::vector<std::u16string>{u"Alpha", u"ALPHA2", u"beta", u"gamma", u"_under"}));
   char16_t name[8];
   DWORD size = 8;
-  EXPECT_EQ(RegEnumKeyExW(key, 5, name, &size, nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_NO_MORE_ITEMS));
+  EXPECT_EQ(RegEnumKeyExW(key, 5, name, &size, nullptr, nullptr, nullptr, nullptr), code(ERROR_NO_MORE_ITEMS));
   size = 5;  // "ALPHA2" and its terminator need 7
-  EXPECT_EQ(RegEnumKeyExW(key, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_MORE_DATA));
+  EXPECT_EQ(RegEnumKeyExW(key, 1, name, &size, nullptr, nullptr, nullptr, nullptr), code(ERROR_MORE_DATA));
   EXPECT_EQ(RegEnumKeyW(key, 0, name, 8), OK);
   EXPECT_EQ(std::u16string(name), u"Alpha");
 
@@ -186,16 +174,14 @@ TEST_F(Registry, EnumeratesSubKeysByUpperCaseNameAndValuesInSettingOrder) {
   ASSERT_EQ(RegDeleteValueW(key, u"Z"), OK);
   EXPECT_EQ(valueNames(key), (std::vector<std::u16string>{u"a", u"M"}));
   size = 8;
-  EXPECT_EQ(RegEnumValueW(key, 2, name, &size, nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_NO_MORE_ITEMS));
+  EXPECT_EQ(RegEnumValueW(key, 2, name, &size, nullptr, nullptr, nullptr, nullptr), code(ERROR_NO_MORE_ITEMS));
   EXPECT_EQ(RegDeleteValueW(key, u"z"), code(ERROR_FILE_NOT_FOUND));
 
   // Data through RegEnumValueW follows the query's capacity rules.
   BYTE data[2];
   DWORD type = 0, dataSize = sizeof data;
   size = 8;
-  EXPECT_EQ(RegEnumValueW(key, 0, name, &size, nullptr, &type, data, &dataSize),
-            code(ERROR_MORE_DATA));
+  EXPECT_EQ(RegEnumValueW(key, 0, name, &size, nullptr, &type, data, &dataSize), code(ERROR_MORE_DATA));
   EXPECT_EQ(dataSize, 4u);
   EXPECT_EQ(type, REG_DWORD);
 }
@@ -204,22 +190,18 @@ TEST_F(Registry, NamesCompareIgnoringCaseAndKeepTheirCase) {
   Key created;
   ASSERT_EQ(RegCreateKeyW(key, u"Sonaline V3\\Ärger", created.out()), OK);
   Key opened;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\korvale\\TEST\\sonaline v3\\äRGER", 0,
-                          KEY_READ, opened.out()),
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\korvale\\TEST\\sonaline v3\\äRGER", 0, KEY_READ, opened.out()),
             OK);
   Key again;
   DWORD disposition = 0;
-  EXPECT_EQ(RegCreateKeyExW(key, u"SONALINE v3", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            again.out(), &disposition),
+  EXPECT_EQ(RegCreateKeyExW(key, u"SONALINE v3", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, again.out(), &disposition),
             OK);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
   EXPECT_EQ(subKeyNames(key), std::vector<std::u16string>{u"Sonaline V3"});
 
   const char16_t text[] = u"1";
-  ASSERT_EQ(RegSetValueExW(created, u"RoleID", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 4),
-            OK);
-  ASSERT_EQ(RegSetValueExW(created, u"ROLEID", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 4),
-            OK);
+  ASSERT_EQ(RegSetValueExW(created, u"RoleID", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 4), OK);
+  ASSERT_EQ(RegSetValueExW(created, u"ROLEID", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 4), OK);
   EXPECT_EQ(valueNames(opened), std::vector<std::u16string>{u"RoleID"});
   EXPECT_EQ(RegQueryValueExW(opened, u"roleid", nullptr, nullptr, nullptr, nullptr), OK);
 }
@@ -227,14 +209,10 @@ TEST_F(Registry, NamesCompareIgnoringCaseAndKeepTheirCase) {
 TEST_F(Registry, CreateReportsDispositionAndMakesMissingParents) {
   Key deep;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(key, u"a\\b\\c", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, deep.out(),
-                            &disposition),
-            OK);
+  ASSERT_EQ(RegCreateKeyExW(key, u"a\\b\\c", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, deep.out(), &disposition), OK);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
   Key again;
-  ASSERT_EQ(RegCreateKeyExW(key, u"a\\b\\c\\", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, again.out(),
-                            &disposition),
-            OK);
+  ASSERT_EQ(RegCreateKeyExW(key, u"a\\b\\c\\", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, again.out(), &disposition), OK);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
   Key mid;
   EXPECT_EQ(RegOpenKeyW(key, u"a\\b", mid.out()), OK);
@@ -273,8 +251,7 @@ TEST_F(Registry, DeleteKeyRefusesKeyWithSubKeysAndDeleteTreeRemovesAll) {
   EXPECT_EQ(RegDeleteTreeW(key, nullptr), OK);
   EXPECT_TRUE(subKeyNames(key).empty());
   EXPECT_TRUE(valueNames(key).empty());
-  EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, nullptr, nullptr, nullptr), code(ERROR_FILE_NOT_FOUND));
 
   // The keys every machine has stay.
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes"), code(ERROR_ACCESS_DENIED));
@@ -285,30 +262,22 @@ TEST(RegistryRoots, ClassesRootIsTheLocalMachineClassesKey) {
   Key progId;
   ASSERT_EQ(RegCreateKeyW(HKEY_CLASSES_ROOT, u"KVConvLib.KVFile.1\\CLSID", progId.out()), OK);
   const char16_t clsid[] = u"{00000000-0000-0000-0000-000000000001}";
-  ASSERT_EQ(RegSetValueExW(progId, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid),
-                           sizeof clsid),
-            OK);
+  ASSERT_EQ(RegSetValueExW(progId, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof clsid), OK);
 
   Key viaMachine;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes\\KVConvLib.KVFile.1\\CLSID", 0,
-                          KEY_READ, viaMachine.out()),
-            OK);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes\\KVConvLib.KVFile.1\\CLSID", 0, KEY_READ, viaMachine.out()),
+      OK);
   char16_t text[64];
   DWORD size = sizeof text;
-  ASSERT_EQ(
-      RegQueryValueExW(viaMachine, u"", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
-      OK);
+  ASSERT_EQ(RegQueryValueExW(viaMachine, u"", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size), OK);
   EXPECT_EQ(std::u16string(text), clsid);
 
   // And the other way round, read with the default-value call.
   Key curVer;
-  ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes\\KVConvLib.KVFile\\CurVer",
-                          curVer.out()),
-            OK);
+  ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes\\KVConvLib.KVFile\\CurVer", curVer.out()), OK);
   const char16_t versioned[] = u"KVConvLib.KVFile.1";
-  ASSERT_EQ(RegSetValueExW(curVer, u"", 0, REG_SZ, reinterpret_cast<const BYTE*>(versioned),
-                           sizeof versioned),
-            OK);
+  ASSERT_EQ(RegSetValueExW(curVer, u"", 0, REG_SZ, reinterpret_cast<const BYTE*>(versioned), sizeof versioned), OK);
   LONG bytes = sizeof text;
   ASSERT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"KVConvLib.KVFile\\CurVer", text, &bytes), OK);
   EXPECT_EQ(std::u16string(text), versioned);
@@ -318,10 +287,8 @@ TEST(RegistryRoots, ClassesRootIsTheLocalMachineClassesKey) {
   ASSERT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"KVConvLib.KVFile", text, &bytes), OK);
   EXPECT_EQ(text[0], 0);
   EXPECT_EQ(bytes, 2);
-  EXPECT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"NoSuch.ProgID", text, &bytes),
-            code(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(subKeyNames(HKEY_CLASSES_ROOT),
-            (std::vector<std::u16string>{u"KVConvLib.KVFile", u"KVConvLib.KVFile.1"}));
+  EXPECT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u"NoSuch.ProgID", text, &bytes), code(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(subKeyNames(HKEY_CLASSES_ROOT), (std::vector<std::u16string>{u"KVConvLib.KVFile", u"KVConvLib.KVFile.1"}));
 }
 
 TEST_F(Registry, HandleOfDeletedKeyFailsWithKeyDeleted) {
@@ -330,10 +297,8 @@ TEST_F(Registry, HandleOfDeletedKeyFailsWithKeyDeleted) {
   ASSERT_EQ(RegDeleteKeyW(key, u"doomed"), OK);
   const DWORD v = 1;
   Key sub;
-  EXPECT_EQ(RegQueryValueExW(doomed, u"x", nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_KEY_DELETED));
-  EXPECT_EQ(RegSetValueExW(doomed, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
-            code(ERROR_KEY_DELETED));
+  EXPECT_EQ(RegQueryValueExW(doomed, u"x", nullptr, nullptr, nullptr, nullptr), code(ERROR_KEY_DELETED));
+  EXPECT_EQ(RegSetValueExW(doomed, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), code(ERROR_KEY_DELETED));
   EXPECT_EQ(RegCreateKeyW(doomed, u"sub", sub.out()), code(ERROR_KEY_DELETED));
   char16_t name[8];
   EXPECT_EQ(RegEnumKeyW(doomed, 0, name, 8), code(ERROR_KEY_DELETED));
@@ -347,8 +312,7 @@ TEST(RegistryProcesses, KeyDeletedByAnotherProcessFailsOnOpenHandle) {
   Key shared;
   ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Shared\\Inner", shared.out()), OK);
   ASSERT_EQ(kvtest::runChild("deleteSharedKey"), 0);
-  EXPECT_EQ(RegQueryValueExW(shared, u"x", nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_KEY_DELETED));
+  EXPECT_EQ(RegQueryValueExW(shared, u"x", nullptr, nullptr, nullptr, nullptr), code(ERROR_KEY_DELETED));
   EXPECT_EQ(RegCloseKey(shared), OK);
 }
 
@@ -370,13 +334,11 @@ TEST_F(Registry, HandleRightsAreEnforced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.access);
     Key k;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Korvale\\Test", 0, c.access, k.out()),
-              OK);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Korvale\\Test", 0, c.access, k.out()), OK);
     EXPECT_EQ(RegQueryValueExW(k, u"v", nullptr, nullptr, nullptr, nullptr), c.query);
     EXPECT_EQ(RegSetValueExW(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), c.set);
     char16_t name[8];
-    EXPECT_EQ(RegEnumKeyW(k, 0, name, 8),
-              c.enumerate == OK ? code(ERROR_NO_MORE_ITEMS) : c.enumerate);
+    EXPECT_EQ(RegEnumKeyW(k, 0, name, 8), c.enumerate == OK ? code(ERROR_NO_MORE_ITEMS) : c.enumerate);
   }
 }
 
@@ -401,18 +363,14 @@ TEST_F(Registry, RefusesBadHandlesPathsAndArguments) {
       {"leading backslash", RegOpenKeyExW(HKEY_CURRENT_USER, u"\\Software", 0, KEY_READ, &out),
        code(ERROR_BAD_PATHNAME)},
       {"empty name inside path", RegCreateKeyW(key, u"a\\\\b", &out), code(ERROR_BAD_PATHNAME)},
-      {"control character in key name", RegCreateKeyW(key, u"a\nb", &out),
-       code(ERROR_INVALID_PARAMETER)},
+      {"control character in key name", RegCreateKeyW(key, u"a\nb", &out), code(ERROR_INVALID_PARAMETER)},
       {"no result pointer", RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, nullptr),
        code(ERROR_INVALID_PARAMETER)},
-      {"data without size", RegSetValueExW(key, u"x", 0, REG_DWORD, nullptr, 4),
-       code(ERROR_INVALID_PARAMETER)},
+      {"data without size", RegSetValueExW(key, u"x", 0, REG_DWORD, nullptr, 4), code(ERROR_INVALID_PARAMETER)},
       {"missing key", RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Nowhere", 0, KEY_READ, &out),
        code(ERROR_FILE_NOT_FOUND)},
-      {"write below HKEY_USERS", RegCreateKeyW(HKEY_USERS, u".DEFAULT", &out),
-       code(ERROR_ACCESS_DENIED)},
-      {"set on HKEY_USERS", RegSetValueExW(HKEY_USERS, u"x", 0, REG_DWORD, data, 4),
-       code(ERROR_ACCESS_DENIED)},
+      {"write below HKEY_USERS", RegCreateKeyW(HKEY_USERS, u".DEFAULT", &out), code(ERROR_ACCESS_DENIED)},
+      {"set on HKEY_USERS", RegSetValueExW(HKEY_USERS, u"x", 0, REG_DWORD, data, 4), code(ERROR_ACCESS_DENIED)},
       {"close of a root", RegCloseKey(HKEY_LOCAL_MACHINE), OK},
   };
   for (const auto& c : cases) EXPECT_EQ(c.rc, c.expected) << c.what;
@@ -448,15 +406,13 @@ TEST(RegistryBounds, DepthAndNameLengthsHaveWindowsLimits) {
   };
   for (const auto& c : cases) {
     Key made;
-    EXPECT_EQ(RegCreateKeyExW(c.root, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              made.out(), nullptr),
+    EXPECT_EQ(RegCreateKeyExW(c.root, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, made.out(), nullptr),
               c.expected)
         << c.what;
     if (c.expected != OK) continue;
     // The deepest key is written to the hive file and read back by a fresh
     // read of it; its values are stored like any other.
-    EXPECT_EQ(RegSetValueExW(made, std::u16string(16383, u'v').c_str(), 0, REG_DWORD, data, 4), OK)
-        << c.what;
+    EXPECT_EQ(RegSetValueExW(made, std::u16string(16383, u'v').c_str(), 0, REG_DWORD, data, 4), OK) << c.what;
     EXPECT_EQ(RegSetValueExW(made, std::u16string(16384, u'v').c_str(), 0, REG_DWORD, data, 4),
               code(ERROR_INVALID_PARAMETER))
         << c.what;
@@ -475,8 +431,8 @@ TEST_F(Registry, QueryInfoReportsCountsAndLongestNames) {
   ASSERT_EQ(setBytes(key, u"short", REG_BINARY, {1, 2, 3}), OK);
   ASSERT_EQ(setBytes(key, u"a longer name", REG_SZ, utf16Bytes(u"unterminated")), OK);
   DWORD subKeys = 0, maxSubKey = 0, values = 0, maxName = 0, maxData = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &values,
-                             &maxName, &maxData, nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &values, &maxName, &maxData,
+                             nullptr, nullptr),
             OK);
   EXPECT_EQ(subKeys, 2u);
   EXPECT_EQ(maxSubKey, 6u);
@@ -492,8 +448,7 @@ TEST_F(Registry, AnsiFormsCarryBig5NamesAndText) {
   ASSERT_EQ(text.size(), 4u);
 
   Key k;
-  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\Korvale\\Test\\" + name).c_str(), k.out()),
-            OK);
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, ("Software\\Korvale\\Test\\" + name).c_str(), k.out()), OK);
   EXPECT_EQ(subKeyNames(key), std::vector<std::u16string>{u"語音"});
   // As the main program's settings class writes: no terminator.
   ASSERT_EQ(RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
@@ -502,8 +457,7 @@ TEST_F(Registry, AnsiFormsCarryBig5NamesAndText) {
 
   char16_t wide[8];
   DWORD size = sizeof wide;
-  ASSERT_EQ(RegQueryValueExW(k, u"語音", nullptr, nullptr, reinterpret_cast<BYTE*>(wide), &size),
-            OK);
+  ASSERT_EQ(RegQueryValueExW(k, u"語音", nullptr, nullptr, reinterpret_cast<BYTE*>(wide), &size), OK);
   EXPECT_EQ(std::u16string(wide), u"法倫");
   EXPECT_EQ(size, 6u);
 
@@ -513,9 +467,7 @@ TEST_F(Registry, AnsiFormsCarryBig5NamesAndText) {
   std::string buffer(255, ' ');
   size = 255;
   DWORD type = 0;
-  ASSERT_EQ(RegQueryValueExA(k, name.c_str(), nullptr, &type,
-                             reinterpret_cast<BYTE*>(buffer.data()), &size),
-            OK);
+  ASSERT_EQ(RegQueryValueExA(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size), OK);
   EXPECT_EQ(type, REG_SZ);
   EXPECT_EQ(size, 5u);
   EXPECT_EQ(std::string(buffer.c_str()), text);
@@ -523,25 +475,21 @@ TEST_F(Registry, AnsiFormsCarryBig5NamesAndText) {
   char enumName[16];
   DWORD enumSize = sizeof enumName;
   size = 255;
-  ASSERT_EQ(RegEnumValueA(k, 0, enumName, &enumSize, nullptr, nullptr,
-                          reinterpret_cast<BYTE*>(buffer.data()), &size),
+  ASSERT_EQ(RegEnumValueA(k, 0, enumName, &enumSize, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size),
             OK);
   EXPECT_EQ(std::string(enumName, enumSize), name);
   EXPECT_EQ(size, 5u);
   enumSize = 4;  // the name needs 5 bytes with its terminator
-  EXPECT_EQ(RegEnumKeyExA(key, 0, enumName, &enumSize, nullptr, nullptr, nullptr, nullptr),
-            code(ERROR_MORE_DATA));
+  EXPECT_EQ(RegEnumKeyExA(key, 0, enumName, &enumSize, nullptr, nullptr, nullptr, nullptr), code(ERROR_MORE_DATA));
   ASSERT_EQ(RegEnumKeyA(key, 0, enumName, sizeof enumName), OK);
   EXPECT_EQ(std::string(enumName), name);
 
   // Numbers pass through unchanged.
   const DWORD number = 0x0B00;
-  ASSERT_EQ(RegSetValueExA(k, "Status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
-            OK);
+  ASSERT_EQ(RegSetValueExA(k, "Status", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), OK);
   DWORD read = 0;
   size = 4;
-  ASSERT_EQ(RegQueryValueExA(k, "Status", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
-            OK);
+  ASSERT_EQ(RegQueryValueExA(k, "Status", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size), OK);
   EXPECT_EQ(read, number);
   EXPECT_EQ(RegDeleteValueA(k, "Status"), OK);
 
@@ -552,17 +500,13 @@ TEST_F(Registry, AnsiFormsCarryBig5NamesAndText) {
             OK);
   char16_t wideList[8];
   size = sizeof wideList;
-  ASSERT_EQ(
-      RegQueryValueExW(k, u"List", nullptr, nullptr, reinterpret_cast<BYTE*>(wideList), &size), OK);
+  ASSERT_EQ(RegQueryValueExW(k, u"List", nullptr, nullptr, reinterpret_cast<BYTE*>(wideList), &size), OK);
   EXPECT_EQ(std::u16string(wideList, size / 2), std::u16string(u"語音\0法倫\0\0", 7));
   size = 255;
-  ASSERT_EQ(
-      RegQueryValueExA(k, "List", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size),
-      OK);
+  ASSERT_EQ(RegQueryValueExA(k, "List", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size), OK);
   EXPECT_EQ(buffer.substr(0, size), list);
   Key opened;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, ("SOFTWARE\\KORVALE\\TEST\\" + name).c_str(), 0,
-                          KEY_READ, opened.out()),
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, ("SOFTWARE\\KORVALE\\TEST\\" + name).c_str(), 0, KEY_READ, opened.out()),
             OK);
   EXPECT_EQ(RegDeleteKeyA(key, name.c_str()), OK);
 }

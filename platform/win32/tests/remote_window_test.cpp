@@ -4,12 +4,12 @@
 // killed process vanish.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
 #include <signal.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/testing/child_process.h"
 #include "platform/win32/codepage.h"

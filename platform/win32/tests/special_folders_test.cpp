@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "platform/testing/child_process.h"
 #include "platform/win32/codepage.h"
@@ -145,7 +145,8 @@ TEST(ProgramPathTest, InstalledProgramHasAWindowsPath) {
   fs::create_directories(folder);
   fs::copy_file(exe, folder / exe.filename());
   for (const auto& entry : fs::directory_iterator(exe.parent_path()))
-    if (entry.path().filename().string().starts_with("libkvplatform")) fs::copy_file(entry.path(), folder / entry.path().filename());
+    if (entry.path().filename().string().starts_with("libkvplatform"))
+      fs::copy_file(entry.path(), folder / entry.path().filename());
 
   const std::string command = "'" + (folder / exe.filename()).string() + "' --kv-child ReportProgramPath";
   FILE* out = popen(command.c_str(), "r");
@@ -154,7 +155,8 @@ TEST(ProgramPathTest, InstalledProgramHasAWindowsPath) {
   const bool got = std::fgets(line, sizeof line, out) != nullptr;
   EXPECT_EQ(pclose(out), 0);
   ASSERT_TRUE(got);
-  const std::string expected = "C:\\Program Files\\Korvale\\" + exe.filename().string() + "|C:\\Program Files\\Korvale\n";
+  const std::string expected =
+      "C:\\Program Files\\Korvale\\" + exe.filename().string() + "|C:\\Program Files\\Korvale\n";
   EXPECT_EQ(std::string(line), expected);
 }
 

@@ -172,9 +172,7 @@ TEST(Mutex, ReleaseByAnotherThreadFailsWithNotOwner) {
   EXPECT_TRUE(ReleaseMutex(mutex));
 }
 
-DWORD takeAndEnd(void* mutex) {
-  return WaitForSingleObject(static_cast<HANDLE>(mutex), 0);
-}
+DWORD takeAndEnd(void* mutex) { return WaitForSingleObject(static_cast<HANDLE>(mutex), 0); }
 
 TEST(Mutex, OwnerThreadEndingAbandonsIt) {
   Handle mutex(CreateMutexW(nullptr, FALSE, nullptr));

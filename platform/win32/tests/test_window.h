@@ -53,8 +53,7 @@ class WindowThread {
  public:
   using Body = std::function<void(HWND)>;
 
-  explicit WindowThread(Handler handler, Body body = {}, HWND parent = HWND_MESSAGE)
-      : handler_(std::move(handler)) {
+  explicit WindowThread(Handler handler, Body body = {}, HWND parent = HWND_MESSAGE) : handler_(std::move(handler)) {
     auto created = promise_.get_future();
     thread_ = std::thread([this, body = std::move(body), parent] {
       HWND hwnd = makeWindow(&handler_, parent);

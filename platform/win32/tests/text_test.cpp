@@ -25,14 +25,14 @@ TEST(Text, ComparesIgnoringCase) {
       {u"Software\\Korvale", u"SOFTWARE\\korvale", 0},
       {u"a", u"B", -1},
       {u"B", u"a", 1},
-      {u"_", u"A", -1},           // letters compare as lower case, as _wcsicmp does
-      {u"abc", u"abcd", -1},      // a shorter prefix first
+      {u"_", u"A", -1},       // letters compare as lower case, as _wcsicmp does
+      {u"abc", u"abcd", -1},  // a shorter prefix first
       {u"", u"", 0},
-      {u"ＡＢ", u"ａｂ", 0},        // full-width Latin
-      {u"ΣΑΣ", u"σας", 0},        // Greek, final sigma included
-      {u"ДОМ", u"дом", 0},        // Cyrillic
+      {u"ＡＢ", u"ａｂ", 0},              // full-width Latin
+      {u"ΣΑΣ", u"σας", 0},                // Greek, final sigma included
+      {u"ДОМ", u"дом", 0},                // Cyrillic
       {u"\U00010400", u"\U00010428", 0},  // Deseret: a supplementary pair
-      {u"Straße", u"STRASSE", 1},  // simple folding: ß stays one letter
+      {u"Straße", u"STRASSE", 1},         // simple folding: ß stays one letter
       {u"你好", u"你好", 0},
       {u"你", u"好", -1},
   };
@@ -151,17 +151,10 @@ TEST(Text, ParsesDoubles) {
     std::size_t end;
     bool overflow;
   } cases[] = {
-      {u"  3.25xyz", 3.25, 6, false},
-      {u"-1e3", -1000.0, 4, false},
-      {u".5", 0.5, 2, false},
-      {u"7.", 7.0, 2, false},
-      {u"1e", 1.0, 1, false},  // an exponent without digits is not read
-      {u"0x1.8p1", 3.0, 7, false},
-      {u"1e400", HUGE_VAL, 5, true},
-      {u"-INF", -HUGE_VAL, 4, false},
-      {u"abc", 0.0, 0, false},
-      {u"1,5", 1.0, 1, false},
-      {u"2.5你", 2.5, 3, false},
+      {u"  3.25xyz", 3.25, 6, false}, {u"-1e3", -1000.0, 4, false},  {u".5", 0.5, 2, false},
+      {u"7.", 7.0, 2, false},         {u"1e", 1.0, 1, false},  // an exponent without digits is not read
+      {u"0x1.8p1", 3.0, 7, false},    {u"1e400", HUGE_VAL, 5, true}, {u"-INF", -HUGE_VAL, 4, false},
+      {u"abc", 0.0, 0, false},        {u"1,5", 1.0, 1, false},       {u"2.5你", 2.5, 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(show(c.text));
@@ -206,8 +199,8 @@ TEST(Text, FormatsLikeTheWideCRuntime) {
       {format(u"%hd", 70000), u"4464"},
       {format(u"%s|%-6s|%6s|%.2s", u"你好", u"ab", u"ab", u"abcdef"), u"你好|ab    |    ab|ab"},
       {format(u"%ls %s", u"x", nullText), u"x (null)"},
-      {format(u"%S %hs", "abc", "\xA7\x41"), u"abc 你"},          // narrow text in code page 950
-      {format(u"%.3S", "\xA7\x41\xA6\x6E"), u"你"},               // the cut never splits a character
+      {format(u"%S %hs", "abc", "\xA7\x41"), u"abc 你"},  // narrow text in code page 950
+      {format(u"%.3S", "\xA7\x41\xA6\x6E"), u"你"},       // the cut never splits a character
       {format(u"%c%C%3c", u'你', 'A', u'x'), u"你A  x"},
       {format(u"%f %.2f %8.3f", 3.14159, 3.14159, 3.14159), u"3.141590 3.14    3.142"},
       {format(u"%08.2f|%-8.1f|%+.1f", -3.5, 2.25, 1.0), u"-0003.50|2.2     |+1.0"},

@@ -2,9 +2,9 @@
 // die, window data, properties, finding and enumerating, show state, hosts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/win32/error.h"
@@ -41,8 +41,8 @@ TEST(Window, CreationSendsNcCreateThenCreateWithTheCreationData) {
     }
     return std::nullopt;
   };
-  HWND hwnd = CreateWindowExW(0, kvtest::testClass(), u"Hello", WS_POPUP, 1, 2, 3, 4, nullptr, nullptr, nullptr,
-                              &handler);
+  HWND hwnd =
+      CreateWindowExW(0, kvtest::testClass(), u"Hello", WS_POPUP, 1, 2, 3, 4, nullptr, nullptr, nullptr, &handler);
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(seen, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
   EXPECT_EQ(std::u16string(title), u"Hello");
@@ -151,7 +151,8 @@ TEST(Window, WindowDataAndSubclassing) {
     return std::nullopt;
   };
   HWND hwnd = makeWindow(&handler);
-  auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProc)));
+  auto previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProc)));
   EXPECT_EQ(previous, kvtest::handlerProc);
   SetPropW(hwnd, u"previous", reinterpret_cast<HANDLE>(previous));
   EXPECT_EQ(SendMessageW(hwnd, WM_USER, 0, 0), 1007);
@@ -246,14 +247,16 @@ TEST(Window, FindWindowMatchesTopLevelWindowsByClassAndTitle) {
   HWND reader = topLevel(&handler, u"KV-Soravo");
   HWND other = topLevel(&handler, u"Other");
   HWND hidden = makeWindow(&handler, HWND_MESSAGE, u"KV-Soravo Hidden");
-  HWND child = CreateWindowExW(0, kvtest::testClass(), u"Child", WS_CHILD, 0, 0, 1, 1, other, nullptr, nullptr, &handler);
+  HWND child =
+      CreateWindowExW(0, kvtest::testClass(), u"Child", WS_CHILD, 0, 0, 1, 1, other, nullptr, nullptr, &handler);
   struct Case {
     const char16_t* cls;
     const char16_t* title;
     HWND expected;
   } cases[] = {
-      {u"KvTestWindow", u"KV-Soravo", reader}, {nullptr, u"kv-soravo", reader}, {u"kvtestwindow", u"Other", other},
-      {u"static", u"KV-Soravo", nullptr},      {nullptr, u"KV-Soravo Hidden", nullptr}, {nullptr, u"Child", nullptr},
+      {u"KvTestWindow", u"KV-Soravo", reader}, {nullptr, u"kv-soravo", reader},
+      {u"kvtestwindow", u"Other", other},      {u"static", u"KV-Soravo", nullptr},
+      {nullptr, u"KV-Soravo Hidden", nullptr}, {nullptr, u"Child", nullptr},
   };
   for (auto& c : cases) EXPECT_EQ(FindWindowW(c.cls, c.title), c.expected) << (c.title ? "title" : "any title");
   EXPECT_EQ(FindWindowA("KvTestWindow", "Other"), other);
@@ -269,14 +272,23 @@ TEST(Window, EnumWindowsListsTopLevelWindowsUntilTold) {
   HWND messageOnly = makeWindow(&handler);
   HWND child = CreateWindowExW(0, kvtest::testClass(), u"", WS_CHILD, 0, 0, 1, 1, a, nullptr, nullptr, &handler);
   std::vector<HWND> seen;
-  EnumWindows([](HWND h, LPARAM l) { reinterpret_cast<std::vector<HWND>*>(l)->push_back(h); return TRUE; },
-              reinterpret_cast<LPARAM>(&seen));
+  EnumWindows(
+      [](HWND h, LPARAM l) {
+        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
   EXPECT_EQ(std::count(seen.begin(), seen.end(), a), 1);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), b), 1);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), messageOnly), 0);
   EXPECT_EQ(std::count(seen.begin(), seen.end(), child), 0);
   int calls = 0;
-  EnumWindows([](HWND, LPARAM l) { ++*reinterpret_cast<int*>(l); return FALSE; }, reinterpret_cast<LPARAM>(&calls));
+  EnumWindows(
+      [](HWND, LPARAM l) {
+        ++*reinterpret_cast<int*>(l);
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&calls));
   EXPECT_EQ(calls, 1);
   for (HWND h : {a, b, messageOnly}) DestroyWindow(h);
 }
@@ -289,8 +301,8 @@ TEST(Window, ShowStateIsKeptAsFlags) {
     BOOL wasVisible;
     bool visible, iconic;
   } cases[] = {
-      {SW_SHOW, FALSE, true, false},     {SW_MINIMIZE, TRUE, true, true}, {SW_RESTORE, TRUE, true, false},
-      {SW_SHOWMINIMIZED, TRUE, true, true}, {SW_HIDE, TRUE, false, true}, {SW_SHOWNORMAL, FALSE, true, false},
+      {SW_SHOW, FALSE, true, false},        {SW_MINIMIZE, TRUE, true, true}, {SW_RESTORE, TRUE, true, false},
+      {SW_SHOWMINIMIZED, TRUE, true, true}, {SW_HIDE, TRUE, false, true},    {SW_SHOWNORMAL, FALSE, true, false},
   };
   for (auto& c : cases) {
     EXPECT_EQ(ShowWindow(hwnd, c.cmd), c.wasVisible) << c.cmd;
@@ -311,8 +323,12 @@ TEST(Window, ForegroundAndLastActivePopup) {
   EXPECT_EQ(GetLastActivePopup(main), popup);
   EXPECT_TRUE(SetForegroundWindow(main));
   std::vector<HWND> order;
-  EnumWindows([](HWND h, LPARAM l) { reinterpret_cast<std::vector<HWND>*>(l)->push_back(h); return TRUE; },
-              reinterpret_cast<LPARAM>(&order));
+  EnumWindows(
+      [](HWND h, LPARAM l) {
+        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&order));
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.front(), main) << "the activated window comes first";
   DestroyWindow(popup);

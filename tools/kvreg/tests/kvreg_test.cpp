@@ -68,19 +68,16 @@ TEST(Kvreg, ImportsScriptAndQueriesValues) {
       {"", "default text\n"},
   };
   for (const auto& c : cases) {
-    const Outcome run =
-        kvreg(std::string("query 'HKLM\\Software\\Korvale\\Sonaline V3\\Path' '") + c.value + "'");
+    const Outcome run = kvreg(std::string("query 'HKLM\\Software\\Korvale\\Sonaline V3\\Path' '") + c.value + "'");
     EXPECT_EQ(run.status, 0) << c.value << ": " << run.output;
     EXPECT_EQ(run.output, c.printed) << c.value;
   }
 
   const Outcome listing = kvreg("query 'HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvale\\Sonaline V3\\Path'");
   EXPECT_EQ(listing.status, 0);
-  EXPECT_NE(listing.output.find("    App    REG_SZ    C:\\Program Files\\Korvale\n"),
-            std::string::npos)
+  EXPECT_NE(listing.output.find("    App    REG_SZ    C:\\Program Files\\Korvale\n"), std::string::npos)
       << listing.output;
-  EXPECT_NE(listing.output.find("    (Default)    REG_SZ    default text\n"), std::string::npos)
-      << listing.output;
+  EXPECT_NE(listing.output.find("    (Default)    REG_SZ    default text\n"), std::string::npos) << listing.output;
   EXPECT_NE(listing.output.find("Path\\Sub\n"), std::string::npos) << listing.output;
 }
 
@@ -108,9 +105,7 @@ TEST(Kvreg, FailsWithMessageAndStatus) {
     std::string message;
   };
   const Case cases[] = {
-      {"import " +
-           writeScript("bad.reg",
-                       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\X]\n\"a\"=zz\n"),
+      {"import " + writeScript("bad.reg", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\X]\n\"a\"=zz\n"),
        1, "bad.reg:3:"},
       {"import '/nonexistent/file.reg'", 1, "cannot read the file"},
       // Only a regular file is read: a folder or a device ends with a
@@ -118,12 +113,10 @@ TEST(Kvreg, FailsWithMessageAndStatus) {
       {"import '" + std::string(kvtest::machineRoot()) + "'", 1, "is a folder"},
       {"import /dev/zero", 1, "is not a regular file"},
       {"import " +
-           writeScript("deep.reg", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER" +
-                                       deepPath(513) + "]\n"),
+           writeScript("deep.reg", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER" + deepPath(513) + "]\n"),
        1, "deep.reg:2: the key is more than 512 levels deep"},
-      {"import " +
-           writeScript("long.reg", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\" +
-                                       std::string(256, 'k') + "]\n"),
+      {"import " + writeScript("long.reg", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\" +
+                                               std::string(256, 'k') + "]\n"),
        1, "long.reg:2: a key name is longer than 255 characters"},
       {"export 'HKCU\\Software\\Missing'", 1, "not found"},
       {"export 'HKEY_NOWHERE\\X'", 1, "unknown root key"},
@@ -138,8 +131,7 @@ TEST(Kvreg, FailsWithMessageAndStatus) {
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
   }
   HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"X", 0, KEY_READ, &key),
-            static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"X", 0, KEY_READ, &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
 }
 
 }  // namespace

@@ -60,12 +60,10 @@ class KvspeakTest : public ::testing::Test {
   // Runs kvspeak with shell-quoted arguments; standard output and error
   // apart. `before` and `after` are shell text around the command (the
   // status is kvspeak's all the same).
-  Outcome kvspeak(const std::string& arguments, const std::string& before = "",
-                  const std::string& after = "") const {
+  Outcome kvspeak(const std::string& arguments, const std::string& before = "", const std::string& after = "") const {
     const fs::path errFile = file("kvspeak-stderr.txt");
-    const std::string command = before + "'" + kvtest::binDir() + "/kvspeak' " + arguments +
-                                " 2>'" + errFile.string() + "'; status=$?" + after +
-                                "; exit $status";
+    const std::string command = before + "'" + kvtest::binDir() + "/kvspeak' " + arguments + " 2>'" + errFile.string() +
+                                "'; status=$?" + after + "; exit $status";
     Outcome run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -88,11 +86,9 @@ TEST_F(KvspeakTest, ListsTheInstalledVoiceWithItsAttributes) {
   const Outcome run = kvspeak("--list");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("KV Test Voice\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("  id: HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens\\"),
-            std::string::npos)
+  EXPECT_NE(run.out.find("  id: HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens\\"), std::string::npos)
       << run.out;
-  for (const char* label :
-       {"  language: ", "  gender: ", "  age: ", "  vendor: ", "  description: "})
+  for (const char* label : {"  language: ", "  gender: ", "  age: ", "  vendor: ", "  description: "})
     EXPECT_NE(run.out.find(label), std::string::npos) << label;
 }
 
@@ -100,19 +96,16 @@ TEST_F(KvspeakTest, ListsTheInstalledVoiceWithItsAttributes) {
 // in order, the words at their positions in the text.
 TEST_F(KvspeakTest, SpeaksIntoWavFileAndPrintsEventsInOrder) {
   const fs::path out = file("out.wav");
-  const Outcome run = kvspeak("--voice 'KV Test Voice' --events --format 22 -o '" + out.string() +
-                              "' one two three");
+  const Outcome run = kvspeak("--voice 'KV Test Voice' --events --format 22 -o '" + out.string() + "' one two three");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
   std::vector<std::string> kept;
   for (const std::string& line : lines(run.out))
-    if (line.rfind("StartStream ", 0) == 0 || line.rfind("Word ", 0) == 0 ||
-        line.rfind("EndStream ", 0) == 0)
-      kept.push_back(line.substr(0, line.find(' ')) +
-                     (line[0] == 'W' ? line.substr(line.find(" pos=")) : ""));
-  EXPECT_EQ(kept, (std::vector<std::string>{"StartStream", "Word pos=0 len=3", "Word pos=4 len=3",
-                                            "Word pos=8 len=5", "EndStream"}))
+    if (line.rfind("StartStream ", 0) == 0 || line.rfind("Word ", 0) == 0 || line.rfind("EndStream ", 0) == 0)
+      kept.push_back(line.substr(0, line.find(' ')) + (line[0] == 'W' ? line.substr(line.find(" pos=")) : ""));
+  EXPECT_EQ(kept, (std::vector<std::string>{"StartStream", "Word pos=0 len=3", "Word pos=4 len=3", "Word pos=8 len=5",
+                                            "EndStream"}))
       << run.out;
   EXPECT_NE(run.out.find("Sentence 0 pos=0 len=13\n"), std::string::npos) << run.out;
 
@@ -232,11 +225,9 @@ TEST_F(KvspeakTest, RefusesTextFilesItCannotReadWithTheReason) {
     SCOPED_TRACE(c.path.string());
     const fs::path dir = file("out-" + c.path.filename().string());
     fs::create_directories(dir);
-    const Outcome run =
-        kvspeak("-o '" + (dir / "out.wav").string() + "' -f '" + c.path.string() + "'");
+    const Outcome run = kvspeak("-o '" + (dir / "out.wav").string() + "' -f '" + c.path.string() + "'");
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.err.rfind("kvspeak: cannot read " + c.path.string() + ": " + c.reason, 0), 0u)
-        << run.err;
+    EXPECT_EQ(run.err.rfind("kvspeak: cannot read " + c.path.string() + ": " + c.reason, 0), 0u) << run.err;
     EXPECT_TRUE(fs::is_empty(dir));
   }
 }
@@ -248,8 +239,7 @@ TEST_F(KvspeakTest, FailedRunLeavesNoFileAndAnOlderOneUntouched) {
   kv::sapi::VoiceTokenInfo broken;
   broken.name = u"KV Broken Voice";
   broken.description = broken.name;
-  broken.clsid =
-      kv::com::guidToString(CLSID_KVTestEngine);  // no VoiceData: the engine refuses the token
+  broken.clsid = kv::com::guidToString(CLSID_KVTestEngine);  // no VoiceData: the engine refuses the token
   broken.attributes = {{u"Name", broken.name}, {u"Language", u"409"}};
   ASSERT_EQ(kv::sapi::registerVoiceToken(broken), S_OK);
   std::string manyWords = "--voice 'KV Test Voice'";
@@ -269,18 +259,15 @@ TEST_F(KvspeakTest, FailedRunLeavesNoFileAndAnOlderOneUntouched) {
   for (const Case& c : cases) {
     for (bool older : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (older ? ", older file" : ""));
-      const fs::path dir =
-          file(std::string("fail-") + (older ? "older-" : "") + std::to_string(&c - cases));
+      const fs::path dir = file(std::string("fail-") + (older ? "older-" : "") + std::to_string(&c - cases));
       fs::create_directories(dir);
       const std::string old = "an older file, not a WAV";
       if (older) std::ofstream(dir / "out.wav", std::ios::binary) << old;
-      const Outcome run =
-          kvspeak("-o '" + (dir / "out.wav").string() + "' " + c.arguments, c.shell);
+      const Outcome run = kvspeak("-o '" + (dir / "out.wav").string() + "' " + c.arguments, c.shell);
       EXPECT_EQ(run.status, 1) << run.err;
       EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
       std::vector<std::string> left;
-      for (const auto& entry : fs::directory_iterator(dir))
-        left.push_back(entry.path().filename().string());
+      for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
       EXPECT_EQ(left, older ? std::vector<std::string>{"out.wav"} : std::vector<std::string>{});
       if (older) {
         EXPECT_EQ(slurp(dir / "out.wav"), old);
@@ -317,8 +304,7 @@ TEST_F(KvspeakTest, WritesIntoDevicesAndFifosInPlace) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(4, 4), std::string("\xFF\xFF\xFF\xFF", 4));
   EXPECT_EQ(wav.substr(38, 4), "data");
-  EXPECT_EQ(wav.substr(42, 4),
-            std::string("\xD9\xFF\xFF\xFF", 4));  // 2^32 - 1 less the 38 header bytes after RIFF
+  EXPECT_EQ(wav.substr(42, 4), std::string("\xD9\xFF\xFF\xFF", 4));  // 2^32 - 1 less the 38 header bytes after RIFF
 }
 
 // Temporary files of writers that died are removed by the next writer of

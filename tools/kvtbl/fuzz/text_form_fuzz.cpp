@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string utf8, error;
   kvtbl::TextTable table;
-  if (!kvtbl::textFormUtf8(std::string_view(reinterpret_cast<const char*>(data), size), utf8,
-                           error) ||
+  if (!kvtbl::textFormUtf8(std::string_view(reinterpret_cast<const char*>(data), size), utf8, error) ||
       !kvtbl::readTextForm(utf8, table, error))
     return 0;
   const std::string again = kvtbl::writeTextForm(table);

@@ -33,9 +33,7 @@ std::string readFile(const fs::path& path) {
   return bytes;
 }
 
-void writeFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+void writeFile(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -48,8 +46,7 @@ std::string toolPath() {
 
 // Runs kvtbl with its standard output and error in files; the exit code.
 int kvtbl(const std::string& args, const fs::path& out, const fs::path& err) {
-  std::string command =
-      quote(toolPath()) + " " + args + " >" + quote(out.string()) + " 2>" + quote(err.string());
+  std::string command = quote(toolPath()) + " " + args + " >" + quote(out.string()) + " 2>" + quote(err.string());
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -89,8 +86,7 @@ TEST(KvtblTest, RoundTripsTenThousandRecordsToIdenticalBytes) {
   auto folder = folderFor("ten-thousand");
   CUserWordTable table;
   for (int i = 0; i < 10000; ++i) {
-    std::u16string word =
-        trickyText(i) + u"#" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+    std::u16string word = trickyText(i) + u"#" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
     ASSERT_TRUE(table.Append({word, trickyText(i + 5)}));
   }
   const fs::path original = folder / "original.tbl";
@@ -99,16 +95,13 @@ TEST(KvtblTest, RoundTripsTenThousandRecordsToIdenticalBytes) {
   ASSERT_EQ(kvtbl("dump " + quote(original.string()), folder / "table.txt", folder / "err1"), 0)
       << readFile(folder / "err1");
   EXPECT_EQ(readFile(folder / "err1"), "") << "a table the library wrote is in the compact layout";
-  ASSERT_EQ(kvtbl("make " + quote((folder / "table.txt").string()) + " " +
-                      quote((folder / "remade.tbl").string()),
+  ASSERT_EQ(kvtbl("make " + quote((folder / "table.txt").string()) + " " + quote((folder / "remade.tbl").string()),
                   folder / "out2", folder / "err2"),
             0)
       << readFile(folder / "err2");
   EXPECT_TRUE(readFile(original) == readFile(folder / "remade.tbl")) << "the bytes differ";
 
-  ASSERT_EQ(kvtbl("dump " + quote((folder / "remade.tbl").string()), folder / "again.txt",
-                  folder / "err3"),
-            0);
+  ASSERT_EQ(kvtbl("dump " + quote((folder / "remade.tbl").string()), folder / "again.txt", folder / "err3"), 0);
   EXPECT_TRUE(readFile(folder / "table.txt") == readFile(folder / "again.txt"));
 
   CUserWordTable loaded;
@@ -128,8 +121,7 @@ TEST(KvtblTest, TextFormIsReadable) {
             "records\t2\n"
             "銀行\tㄧㄣˊ ㄏㄤˊ\n"
             "a\\tb\t\n");
-  ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " +
-                      quote((folder / "t.tbl").string()),
+  ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " + quote((folder / "t.tbl").string()),
                   folder / "out", folder / "err"),
             0)
       << readFile(folder / "err");
@@ -170,10 +162,8 @@ TEST(KvtblTest, DictionaryExtrasRoundTrip) {
   for (const auto& [name, t] : tables) {
     const fs::path path = folder / name;
     ASSERT_TRUE(t->Save(path.u16string().c_str(), FALSE)) << name;
-    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0)
-        << readFile(folder / "err");
-    ASSERT_EQ(kvtbl("make " + quote((folder / "t.txt").string()) + " " +
-                        quote((folder / "remade").string()),
+    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0) << readFile(folder / "err");
+    ASSERT_EQ(kvtbl("make " + quote((folder / "t.txt").string()) + " " + quote((folder / "remade").string()),
                     folder / "out", folder / "err"),
               0)
         << readFile(folder / "err");
@@ -196,10 +186,8 @@ TEST(KvtblTest, TablesWithoutHeaderGetTheirFieldCountFromTheFile) {
     table->Append(texts);
     auto path = folder / ("t" + std::to_string(fields));
     ASSERT_TRUE(table->Save(path.u16string().c_str(), FALSE));
-    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0)
-        << readFile(folder / "err");
-    EXPECT_NE(readFile(folder / "t.txt").find("fields\t" + std::to_string(fields) + "\n"),
-              std::string::npos);
+    ASSERT_EQ(kvtbl("dump " + quote(path.string()), folder / "t.txt", folder / "err"), 0) << readFile(folder / "err");
+    EXPECT_NE(readFile(folder / "t.txt").find("fields\t" + std::to_string(fields) + "\n"), std::string::npos);
   }
 }
 
@@ -207,8 +195,7 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
   auto folder = folderFor("bad");
   const std::string good = "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\tb\n";
   writeFile(folder / "good.txt", good);
-  ASSERT_EQ(kvtbl("make " + quote((folder / "good.txt").string()) + " " +
-                      quote((folder / "good.tbl").string()),
+  ASSERT_EQ(kvtbl("make " + quote((folder / "good.txt").string()) + " " + quote((folder / "good.tbl").string()),
                   folder / "out", folder / "err"),
             0);
   const std::string table = readFile(folder / "good.tbl");
@@ -226,16 +213,11 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
       {"truncated table", "", "truncated.tbl", "truncated or corrupt"},
       {"unknown header", "", "alien.tbl", "--header"},
       {"not a text table", "hello\n", "", "kvtbl-table 1"},
-      {"bad escape", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\\q\tb\n", "",
-       "unknown escape"},
-      {"short record", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\nonly\n", "",
-       "expected 2 fields"},
-      {"count mismatch", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t2\na\tb\n", "",
-       "says 2 records"},
-      {"removed mark elsewhere",
-       "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\t\\-\n", "", "field 0"},
-      {"bad utf-8", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\n\xC3(\tb\n", "",
-       "UTF-8"},
+      {"bad escape", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\\q\tb\n", "", "unknown escape"},
+      {"short record", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\nonly\n", "", "expected 2 fields"},
+      {"count mismatch", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t2\na\tb\n", "", "says 2 records"},
+      {"removed mark elsewhere", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\na\t\\-\n", "", "field 0"},
+      {"bad utf-8", "kvtbl-table 1\nheader\tKV-R-USER\nfields\t2\nrecords\t1\n\xC3(\tb\n", "", "UTF-8"},
       {"index mismatch",
        "kvtbl-table 1\nheader\tKV-R ZuDictTBL 1.1\nfields\t10\nindex\t0 1\nrecords\t1\n"
        "a\tb\tc\td\te\tf\tg\th\ti\tj\n",
@@ -248,8 +230,7 @@ TEST(KvtblTest, RefusesBadInputWithAMessage) {
       args = "dump " + quote((folder / c.dumpArgs).string());
     } else {
       writeFile(folder / "in.txt", c.text);
-      args = "make " + quote((folder / "in.txt").string()) + " " +
-             quote((folder / "made.tbl").string());
+      args = "make " + quote((folder / "in.txt").string()) + " " + quote((folder / "made.tbl").string());
     }
     EXPECT_EQ(kvtbl(args, folder / "out", folder / "err"), 1) << c.name;
     EXPECT_NE(readFile(folder / "err").find(c.message), std::string::npos)
@@ -285,15 +266,13 @@ TEST(KvtblTest, RefusesInputsThatAreNotFilesOrTooLarge) {
       {"dump " + quote((folder / "huge.tbl").string()), ": is larger than 268435456 bytes"},
       {"make /dev/zero " + made, "cannot read /dev/zero: is not a regular file"},
       {"make " + quote((folder / "fifo").string()) + " " + made, ": is not a regular file"},
-      {"make " + quote((folder / "huge.txt").string()) + " " + made,
-       ": is larger than 1073741824 bytes"},
+      {"make " + quote((folder / "huge.txt").string()) + " " + made, ": is larger than 1073741824 bytes"},
       {"make - " + made + " </dev/zero", "standard input is not a file or a pipe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(kvtbl(c.args, folder / "out", folder / "err"), 1);
-    EXPECT_NE(readFile(folder / "err").find(c.message), std::string::npos)
-        << readFile(folder / "err");
+    EXPECT_NE(readFile(folder / "err").find(c.message), std::string::npos) << readFile(folder / "err");
     EXPECT_FALSE(fs::exists(folder / "made.tbl"));
   }
 }
@@ -310,16 +289,13 @@ TEST(KvtblTest, ReadsTheTextFormByItsByteOrderMark) {
     utf16le += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     utf16be += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
   }
-  const std::pair<const char*, std::string> inputs[] = {{"utf-8", text},
-                                                        {"utf-8 with mark", "\xEF\xBB\xBF" + text},
-                                                        {"utf-16le", utf16le},
-                                                        {"utf-16be", utf16be}};
+  const std::pair<const char*, std::string> inputs[] = {
+      {"utf-8", text}, {"utf-8 with mark", "\xEF\xBB\xBF" + text}, {"utf-16le", utf16le}, {"utf-16be", utf16be}};
   std::string first;
   for (const auto& [name, bytes] : inputs) {
     SCOPED_TRACE(name);
     writeFile(folder / "in.txt", bytes);
-    ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " +
-                        quote((folder / "t.tbl").string()),
+    ASSERT_EQ(kvtbl("make " + quote((folder / "in.txt").string()) + " " + quote((folder / "t.tbl").string()),
                     folder / "out", folder / "err"),
               0)
         << readFile(folder / "err");

@@ -58,12 +58,11 @@ TEST_F(ChnVoiceSpeechTest, TonesKeepTheirShapes) {
     for (int tone = 1; tone <= 4; ++tone) {
       std::vector<SHORT> samples;
       std::vector<std::int64_t> labelFrames;
-      ASSERT_TRUE(chnvoice::SpeakSyllables(chntest::VoiceFolder(), "CHN", table, {{s.syllable, tone}}, samples,
-                                           &labelFrames));
+      ASSERT_TRUE(
+          chnvoice::SpeakSyllables(chntest::VoiceFolder(), "CHN", table, {{s.syllable, tone}}, samples, &labelFrames));
       // The syllable's frames, without the pause after it.
       std::vector<float> f0 = chntest::PitchOf(samples, std::string(s.name) + std::to_string(tone));
-      const std::int64_t syllableFrames =
-          std::accumulate(labelFrames.begin(), labelFrames.end() - 1, std::int64_t{0});
+      const std::int64_t syllableFrames = std::accumulate(labelFrames.begin(), labelFrames.end() - 1, std::int64_t{0});
       ASSERT_GE(static_cast<std::int64_t>(f0.size()), syllableFrames);
       f0.resize(static_cast<std::size_t>(syllableFrames));
       tones[tone] = ContourOf(f0);

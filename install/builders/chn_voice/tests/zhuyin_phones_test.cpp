@@ -27,11 +27,11 @@ TEST(ZhuyinPhonesTest, SplitsSyllablesIntoInitialMedialAndRhyme) {
     const char* phones;
     const char* pinyin;
   } cases[] = {
-      {u"ㄇㄚ", "P3 P25", "ma"},       {u"ㄓ", "P15 P41", "zhi"},       {u"ㄙ", "P21 P42", "si"},
-      {u"ㄋㄧㄢ", "P7 P22 P33", "nian"}, {u"ㄧ", "P38", "yi"},           {u"ㄨㄥ", "P23 P36", "weng"},
-      {u"ㄍㄨㄥ", "P9 P23 P36", "gong"}, {u"ㄩㄝ", "P24 P28", "yue"},    {u"ㄦ", "P37", "er"},
-      {u"ㄅ", "P1 P26", "bo"},         {u"ㄐㄩ", "P12 P40", "ju"},       {u"ㄝ", "P28", "e"},
-      {u"ㄚㄇ", "(none)", "?"},        {u"ㄉ", "(none)", "?"},          {u"", "(none)", "?"},
+      {u"ㄇㄚ", "P3 P25", "ma"},         {u"ㄓ", "P15 P41", "zhi"},   {u"ㄙ", "P21 P42", "si"},
+      {u"ㄋㄧㄢ", "P7 P22 P33", "nian"}, {u"ㄧ", "P38", "yi"},        {u"ㄨㄥ", "P23 P36", "weng"},
+      {u"ㄍㄨㄥ", "P9 P23 P36", "gong"}, {u"ㄩㄝ", "P24 P28", "yue"}, {u"ㄦ", "P37", "er"},
+      {u"ㄅ", "P1 P26", "bo"},           {u"ㄐㄩ", "P12 P40", "ju"},  {u"ㄝ", "P28", "e"},
+      {u"ㄚㄇ", "(none)", "?"},          {u"ㄉ", "(none)", "?"},      {u"", "(none)", "?"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Names(c.zhuyin), c.phones) << c.pinyin;
@@ -90,11 +90,11 @@ TEST(ZhuyinPhonesTest, PhonemesSayWhatEspeakSaysForPinyinItKnows) {
     int tone;
     const char* pinyin;
   } cases[] = {
-      {u"ㄓ", 1, "zhi1"},   {u"ㄔ", 1, "chi1"},     {u"ㄕ", 4, "shi4"},       {u"ㄞ", 1, "ai1"},
-      {u"ㄓㄠ", 1, "zhao1"}, {u"ㄕㄡ", 1, "shou1"},  {u"ㄔㄥ", 1, "cheng1"},   {u"ㄨ", 1, "wu1"},
-      {u"ㄨㄚ", 1, "wa1"},   {u"ㄨㄛ", 3, "wo3"},    {u"ㄓㄨㄞ", 4, "zhuai4"}, {u"ㄔㄨㄟ", 1, "chui1"},
-      {u"ㄨㄤ", 2, "wang2"}, {u"ㄨㄥ", 1, "weng1"},  {u"ㄓㄨㄥ", 1, "zhong1"}, {u"ㄩㄝ", 4, "yue4"},
-      {u"ㄦ", 2, "er2"},     {u"ㄥ", 1, "eng1"},     {u"ㄟ", 4, "ei4"},
+      {u"ㄓ", 1, "zhi1"},    {u"ㄔ", 1, "chi1"},    {u"ㄕ", 4, "shi4"},       {u"ㄞ", 1, "ai1"},
+      {u"ㄓㄠ", 1, "zhao1"}, {u"ㄕㄡ", 1, "shou1"}, {u"ㄔㄥ", 1, "cheng1"},   {u"ㄨ", 1, "wu1"},
+      {u"ㄨㄚ", 1, "wa1"},   {u"ㄨㄛ", 3, "wo3"},   {u"ㄓㄨㄞ", 4, "zhuai4"}, {u"ㄔㄨㄟ", 1, "chui1"},
+      {u"ㄨㄤ", 2, "wang2"}, {u"ㄨㄥ", 1, "weng1"}, {u"ㄓㄨㄥ", 1, "zhong1"}, {u"ㄩㄝ", 4, "yue4"},
+      {u"ㄦ", 2, "er2"},     {u"ㄥ", 1, "eng1"},    {u"ㄟ", 4, "ei4"},
   };
   for (const Case& c : cases) {
     const std::string ours = EspeakPhonemeOutput(chnvoice::EspeakPhonemes(c.zhuyin, c.tone));

@@ -31,16 +31,12 @@ const std::uint16_t kDen4 = key(5, 0, 10, 4);
 
 TEST(B2PRecords, OrderReadingsAndKeepBig5Characters) {
   const std::vector<ChewingPhrase> phrases = {
-      {u"你", {kNi2}, 50},  // more frequent than ni3, but Unihan's reading leads
-      {u"你", {kNi3}, 10},
-      {u"好", {kHao4}, 300},  // no Unihan reading here: frequency decides
-      {u"好", {kHao3}, 200},
-      {u"你好", {kNi3, kHao3}, 1000},  // phrases do not count for characters known alone
-      {u"妳", {kNi3}, 0},
-      {u"們", {kDen4}, 5},  // a reading outside the syllables: left out
-      {u"们", {kNi3}, 5},   // not Big5
-      {u"扽好", {kDen4, kHao3}, 5},
-      {u"尼你", {kNi2, kNi3}, 7},  // 尼 only inside phrases
+      {u"你", {kNi2}, 50},                                  // more frequent than ni3, but Unihan's reading leads
+      {u"你", {kNi3}, 10},          {u"好", {kHao4}, 300},  // no Unihan reading here: frequency decides
+      {u"好", {kHao3}, 200},        {u"你好", {kNi3, kHao3}, 1000},  // phrases do not count for characters known alone
+      {u"妳", {kNi3}, 0},           {u"們", {kDen4}, 5},             // a reading outside the syllables: left out
+      {u"们", {kNi3}, 5},                                            // not Big5
+      {u"扽好", {kDen4, kHao3}, 5}, {u"尼你", {kNi2, kNi3}, 7},      // 尼 only inside phrases
   };
   UnihanReadings unihan;
   unihan.mandarin[0x4F60] = {{"ni", 3}};
@@ -72,8 +68,7 @@ class InstallStep : public ::testing::Test {
     fs::create_directory_symlink(kvtest::binDir(), build_ / "bin");
   }
   convlibtest::Outcome install() const {
-    return convlibtest::run("bash '" + kvtest::sourceDir() + "/install/convlib_data.sh' '" +
-                            build_.string() + "'");
+    return convlibtest::run("bash '" + kvtest::sourceDir() + "/install/convlib_data.sh' '" + build_.string() + "'");
   }
   static struct timespec modified(const fs::path& p) {
     struct stat st {};
@@ -107,8 +102,7 @@ TEST_F(InstallStep, BuildsCachesAndInstallsB2P) {
 
   // The installation folder is recorded where the library looks for it.
   HKEY k = nullptr;
-  ASSERT_EQ(
-      RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Korvale\\Ovlex 1.1\\Path", 0, KEY_READ, &k), 0);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Korvale\\Ovlex 1.1\\Path", 0, KEY_READ, &k), 0);
   RegCloseKey(k);
 
   // The table as the library reads it.
@@ -130,22 +124,20 @@ TEST_F(InstallStep, DictionaryEditorReadsTheInstalledTableLateBound) {
     ASSERT_TRUE(words);
     using kv::com::Variant;
     EXPECT_EQ(convlibtest::callId(words.get(), 5, {Variant(LONG{1})}).lVal, 1);
-    Variant loaded = convlibtest::callId(
-        words.get(), 10, {Variant(LONG{0}), Variant(u"C:\\Program Files\\Korvale\\DLLs\\B2P.TBL")});
+    Variant loaded =
+        convlibtest::callId(words.get(), 10, {Variant(LONG{0}), Variant(u"C:\\Program Files\\Korvale\\DLLs\\B2P.TBL")});
     EXPECT_EQ(loaded.boolVal, 1);
-    Variant zhuyin = convlibtest::callId(
-        words.get(), 25, {Variant(LONG{0}), Variant(u"你好"), Variant(LONG{0}), Variant(LONG{1})});
+    Variant zhuyin =
+        convlibtest::callId(words.get(), 25, {Variant(LONG{0}), Variant(u"你好"), Variant(LONG{0}), Variant(LONG{1})});
     EXPECT_EQ(kv::com::bstrView(zhuyin.bstrVal), u"ㄋㄧˇ ㄏㄠˇ");
   }
   CoUninitialize();
 
-  const auto call =
-      convlibtest::tool("kvcall", {"KVConvLib.KVWordZYin.1", "AllocHdl", "1", ";", "LoadTBL", "0",
-                                   "C:\\Program Files\\Korvale\\DLLs\\B2P.TBL", ";", "ToZhuYin",
-                                   "0", "你好", "0", "1", ";", "GetPoYinCount", "0", "你", "-1"});
+  const auto call = convlibtest::tool("kvcall", {"KVConvLib.KVWordZYin.1", "AllocHdl", "1", ";", "LoadTBL", "0",
+                                                 "C:\\Program Files\\Korvale\\DLLs\\B2P.TBL", ";", "ToZhuYin", "0",
+                                                 "你好", "0", "1", ";", "GetPoYinCount", "0", "你", "-1"});
   EXPECT_EQ(call.status, 0) << call.err;
-  EXPECT_EQ(call.out.substr(0, call.out.rfind('\n', call.out.size() - 2) + 1),
-            "1\n1\nㄋㄧˇ ㄏㄠˇ\n");
+  EXPECT_EQ(call.out.substr(0, call.out.rfind('\n', call.out.size() - 2) + 1), "1\n1\nㄋㄧˇ ㄏㄠˇ\n");
 }
 
 }  // namespace

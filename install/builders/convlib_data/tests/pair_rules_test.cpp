@@ -23,11 +23,10 @@ TEST(PairRules, ReadsTonedSyllables) {
     const char* letters;
     int tone;
   };
-  const Case cases[] = {
-      {"nǐ", true, "ni", 3},   {"hǎo", true, "hao", 3}, {"lǜ", true, "lv", 4},
-      {"lüè", true, "lve", 4}, {"ma", true, "ma", 5},   {"zhuāng", true, "zhuang", 1},
-      {"m̀", true, "m", 4},     {"ê̄", false, "", 0},     {"", false, "", 0},
-      {"ni3", false, "", 0},   {"nü", true, "nv", 5}};
+  const Case cases[] = {{"nǐ", true, "ni", 3},   {"hǎo", true, "hao", 3}, {"lǜ", true, "lv", 4},
+                        {"lüè", true, "lve", 4}, {"ma", true, "ma", 5},   {"zhuāng", true, "zhuang", 1},
+                        {"m̀", true, "m", 4},     {"ê̄", false, "", 0},     {"", false, "", 0},
+                        {"ni3", false, "", 0},   {"nü", true, "nv", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     PinyinSyllable s;
@@ -43,15 +42,14 @@ TEST(PairRules, ConvertsPinyinToZhuyin) {
     const char* pinyin;
     std::u16string_view zhuyin;  // empty: no Zhuyin
   };
-  const Case cases[] = {
-      {"zhi", u"ㄓ"},       {"si", u"ㄙ"},        {"ri", u"ㄖ"},      {"ju", u"ㄐㄩ"},
-      {"quan", u"ㄑㄩㄢ"},  {"xiong", u"ㄒㄩㄥ"}, {"lv", u"ㄌㄩ"},    {"lve", u"ㄌㄩㄝ"},
-      {"nvan", u"ㄋㄩㄢ"},  {"yi", u"ㄧ"},        {"you", u"ㄧㄡ"},   {"yong", u"ㄩㄥ"},
-      {"yuan", u"ㄩㄢ"},    {"wu", u"ㄨ"},        {"weng", u"ㄨㄥ"},  {"wong", u""},
-      {"er", u"ㄦ"},        {"e", u"ㄜ"},         {"ou", u"ㄡ"},      {"dong", u"ㄉㄨㄥ"},
-      {"gui", u"ㄍㄨㄟ"},   {"liu", u"ㄌㄧㄡ"},   {"lun", u"ㄌㄨㄣ"}, {"bo", u"ㄅㄛ"},
-      {"fueng", u"ㄈㄨㄥ"}, {"m", u""},           {"hm", u""},        {"ng", u""},
-      {"ja", u""},          {"ong", u""},         {"ber", u""},       {"i", u""}};
+  const Case cases[] = {{"zhi", u"ㄓ"},       {"si", u"ㄙ"},        {"ri", u"ㄖ"},      {"ju", u"ㄐㄩ"},
+                        {"quan", u"ㄑㄩㄢ"},  {"xiong", u"ㄒㄩㄥ"}, {"lv", u"ㄌㄩ"},    {"lve", u"ㄌㄩㄝ"},
+                        {"nvan", u"ㄋㄩㄢ"},  {"yi", u"ㄧ"},        {"you", u"ㄧㄡ"},   {"yong", u"ㄩㄥ"},
+                        {"yuan", u"ㄩㄢ"},    {"wu", u"ㄨ"},        {"weng", u"ㄨㄥ"},  {"wong", u""},
+                        {"er", u"ㄦ"},        {"e", u"ㄜ"},         {"ou", u"ㄡ"},      {"dong", u"ㄉㄨㄥ"},
+                        {"gui", u"ㄍㄨㄟ"},   {"liu", u"ㄌㄧㄡ"},   {"lun", u"ㄌㄨㄣ"}, {"bo", u"ㄅㄛ"},
+                        {"fueng", u"ㄈㄨㄥ"}, {"m", u""},           {"hm", u""},        {"ng", u""},
+                        {"ja", u""},          {"ong", u""},         {"ber", u""},       {"i", u""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pinyin);
     const auto zhuyin = ZhuyinOfPinyin(c.pinyin);
@@ -97,8 +95,7 @@ TEST(PairRules, GeneratedTableIsTheLibrarysAndTheSameEveryRun) {
   // The generator writes the same bytes twice.
   const std::string root = kvtest::machineRoot();
   for (const char* name : {"/one.inc", "/two.inc"}) {
-    const auto run =
-        convlibtest::tool("gen_zhuyin_pairs", {"--unihan", kUnihan, "--out", root + name});
+    const auto run = convlibtest::tool("gen_zhuyin_pairs", {"--unihan", kUnihan, "--out", root + name});
     ASSERT_EQ(run.status, 0) << run.err;
   }
   const std::string one = convlibtest::readBytes(root + "/one.inc");

@@ -21,9 +21,7 @@ std::uint16_t key(int initial, int medial, int final, int toneCode) {
   return static_cast<std::uint16_t>((initial << 9) | (medial << 7) | (final << 3) | toneCode);
 }
 
-WORD R(std::u16string_view zhuyin, int tone) {
-  return MakeReading(tone, SyllableIndexOfSpelling(zhuyin));
-}
+WORD R(std::u16string_view zhuyin, int tone) { return MakeReading(tone, SyllableIndexOfSpelling(zhuyin)); }
 
 WORD code(char16_t ch) {
   const std::string b = kv::win32::toMultiByte(std::u16string(1, ch), CP_BIG5);
@@ -34,11 +32,10 @@ WORD code(char16_t ch) {
 struct Tree {
   std::string bytes;
   void node(std::uint16_t k, std::uint32_t a, std::uint32_t b) {
-    const unsigned char n[8] = {
-        static_cast<unsigned char>(k),       static_cast<unsigned char>(k >> 8),
-        static_cast<unsigned char>(a),       static_cast<unsigned char>(a >> 8),
-        static_cast<unsigned char>(a >> 16), static_cast<unsigned char>(b),
-        static_cast<unsigned char>(b >> 8),  static_cast<unsigned char>(b >> 16)};
+    const unsigned char n[8] = {static_cast<unsigned char>(k),       static_cast<unsigned char>(k >> 8),
+                                static_cast<unsigned char>(a),       static_cast<unsigned char>(a >> 8),
+                                static_cast<unsigned char>(a >> 16), static_cast<unsigned char>(b),
+                                static_cast<unsigned char>(b >> 8),  static_cast<unsigned char>(b >> 16)};
     bytes.append(reinterpret_cast<const char*>(n), 8);
   }
 };
@@ -127,10 +124,9 @@ TEST(WordClasses, TagTheClassesTheAnalysisTests) {
   struct Case {
     std::u16string word;
     BYTE tag;
-  } cases[] = {{u"三", 23},   {u"一二三", 23}, {u"三百五十", 23}, {u"兩", 23},     {u"個", 24},
-               {u"公里", 24}, {u"三月", 18},   {u"二十日", 18},   {u"星期三", 18}, {u"今天", 18},
-               {u"他們", 26}, {u"嗎", 29},     {u"哇", 13},       {u"和", 1},      {u"有", 45},
-               {u"銀行", 14}, {u"三明治", 14}, {u"", 14}};
+  } cases[] = {{u"三", 23},   {u"一二三", 23}, {u"三百五十", 23}, {u"兩", 23},   {u"個", 24},     {u"公里", 24},
+               {u"三月", 18}, {u"二十日", 18}, {u"星期三", 18},   {u"今天", 18}, {u"他們", 26},   {u"嗎", 29},
+               {u"哇", 13},   {u"和", 1},      {u"有", 45},       {u"銀行", 14}, {u"三明治", 14}, {u"", 14}};
   for (const auto& c : cases) EXPECT_EQ(TagNumber(TagOfWord(c.word)), c.tag) << kv::win32::toUtf8(c.word);
 }
 
@@ -150,15 +146,9 @@ TEST(EngineDataBuilder, KeepsEachWordsCommonestReadingAndOrdersCharacterReadings
   const std::uint16_t yin = key(0, 1, 10, 2), hang = key(11, 0, 11, 2), xing = key(14, 1, 12, 2);
   const std::uint16_t ren = key(18, 0, 10, 2);
   std::vector<ChewingPhrase> phrases = {
-      {u"行", {hang}, 0},
-      {u"行", {xing}, 0},
-      {u"銀", {yin}, 0},
-      {u"銀行", {yin, hang}, 900},
-      {u"銀行", {yin, xing}, 3},
-      {u"行人", {xing, ren}, 1000},
-      {u"人行", {ren, xing}, 50},
-      {u"们", {ren}, 0},
-      {u"一二三四五六", {1, 2, 3, 4, 5, 6}, 1},
+      {u"行", {hang}, 0},          {u"行", {xing}, 0},        {u"銀", {yin}, 0},
+      {u"銀行", {yin, hang}, 900}, {u"銀行", {yin, xing}, 3}, {u"行人", {xing, ren}, 1000},
+      {u"人行", {ren, xing}, 50},  {u"们", {ren}, 0},         {u"一二三四五六", {1, 2, 3, 4, 5, 6}, 1},
       {u"三明治", {1, 2, 3}, 0},
   };
   BuilderFigures figures;
@@ -193,8 +183,7 @@ TEST(EngineDataBuilder, KeepsEachWordsCommonestReadingAndOrdersCharacterReadings
 class GeneratedData : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists("/usr/share/libchewing/index_tree.dat"))
-      GTEST_SKIP() << "libchewing3-data missing";
+    if (!std::filesystem::exists("/usr/share/libchewing/index_tree.dat")) GTEST_SKIP() << "libchewing3-data missing";
     CChineseDictionary::Instance().Unload();
   }
   void TearDown() override { CChineseDictionary::Instance().Unload(); }
@@ -209,11 +198,8 @@ TEST_F(GeneratedData, TheEngineReadsTheBuiltDictionary) {
   const std::string folder = "C:\\Program Files\\Korvale\\TTS";
   const auto host = kv::win32::hostPathA(folder);
   std::filesystem::create_directories(host);
-  ASSERT_TRUE(
-      WriteDictionaryFile(host / kDicFileName, data.dictionary, &figures.dictionary, &error))
-      << error;
-  ASSERT_TRUE(WritePosModelFile(host / kPosFileName, data.posStart, data.posTransitions, &error))
-      << error;
+  ASSERT_TRUE(WriteDictionaryFile(host / kDicFileName, data.dictionary, &figures.dictionary, &error)) << error;
+  ASSERT_TRUE(WritePosModelFile(host / kPosFileName, data.posStart, data.posTransitions, &error)) << error;
   auto& dic = CChineseDictionary::Instance();
   ASSERT_TRUE(dic.Load(folder));
   EXPECT_LE(figures.dictionary.polyphoneEntries, 8192u);

@@ -71,14 +71,14 @@ TEST(EnglishLexiconBuilderTest, ChoosesOnePronunciationPerWord) {
     const char* inLexicon;
     const char* inAlphabet;
   } cases[] = {
-      {"a", "AX0", "EY1"},         // the first entry; the letter's name is its noun entry
+      {"a", "AX0", "EY1"},  // the first entry; the letter's name is its noun entry
       {"read", "rIY1d", "(absent)"},
       {"jan", "jAE1n", "(absent)"},
       {"hello", "hEH1lOW0", "(absent)"},
       {"awol", "EY1wAO0l", "(absent)"},
       {"i'll", "AY1l", "(absent)"},
-      {"w", "dAH1b", "dAH1b"},     // the addenda's noun entry
-      {"b", "bIY1", "bIY1"} ,
+      {"w", "dAH1b", "dAH1b"},  // the addenda's noun entry
+      {"b", "bIY1", "bIY1"},
       {"at&t", "(absent)", "(absent)"},
       {"odd", "(absent)", "(absent)"},
   };
@@ -131,9 +131,8 @@ TEST(EnglishLexiconBuilderTest, BuildsFilesFromDebianCmuDictionaryThatTheEngineL
     int which;
     const char* pronunciation;
   } cases[] = {
-      {"hello", kEnglishLexicon, "hEH1lOW0"},  {"a", kEnglishLexicon, "AX0"},
-      {"don't", kEnglishLexicon, "dOW1nt"},    {"book", kEnglishLexicon, "bUH1k"},
-      {"a", kEnglishAlphabet, "EY1"},          {"w", kEnglishAlphabet, "dAH1bAH0lyUW1"},
+      {"hello", kEnglishLexicon, "hEH1lOW0"}, {"a", kEnglishLexicon, "AX0"},  {"don't", kEnglishLexicon, "dOW1nt"},
+      {"book", kEnglishLexicon, "bUH1k"},     {"a", kEnglishAlphabet, "EY1"}, {"w", kEnglishAlphabet, "dAH1bAH0lyUW1"},
       {"z", kEnglishAlphabet, "zIY1"},
   };
   for (const Case& c : cases) {

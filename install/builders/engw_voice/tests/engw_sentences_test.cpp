@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/testing/engine_support.h"
-#include "install/builders/engw_voice/engw_converter.h"
 #include "install/builders/english_lexicon/english_lexicon_builder.h"
+#include "install/builders/engw_voice/engw_converter.h"
 #include "platform/sapi/wav_file.h"
 #include "platform/testing/child_process.h"
 
@@ -100,8 +100,10 @@ class EngwSentencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const fs::path& needed : {kHtsVoice, kCmuFolder / "cmudict-0.4.out", kRecogniser / "en-us.lm.bin"}) {
-      if (!fs::exists(needed)) GTEST_SKIP() << needed << " is missing (packages festvox-us-slt-hts, festlex-cmu, "
-                                                      "pocketsphinx-en-us)";
+      if (!fs::exists(needed))
+        GTEST_SKIP() << needed
+                     << " is missing (packages festvox-us-slt-hts, festlex-cmu, "
+                        "pocketsphinx-en-us)";
     }
     if (!HaveProgram("pocketsphinx_batch")) GTEST_SKIP() << "pocketsphinx is not installed";
     setenv("KV_AUDIO_OUTPUT", "null", 1);
@@ -134,7 +136,7 @@ class EngwSentencesTest : public ::testing::Test {
     const std::string bin = kvtest::binDir();
     ASSERT_TRUE(RunShell(Quote(bin + "/kvregsvr") + " " + Quote(bin + "/vspk_eng.so") + " > /dev/null"));
     ASSERT_TRUE(RunShell("bash " + Quote(kvtest::sourceDir() + "/install/voices.sh") + " " + Quote(build_.string()) +
-                    " > /dev/null"));
+                         " > /dev/null"));
 
     std::ifstream in(fs::path(kvtest::sourceDir()) / "bench/texts/everyday_sentences.txt");
     for (std::string line; std::getline(in, line);) {
@@ -151,9 +153,9 @@ class EngwSentencesTest : public ::testing::Test {
     for (std::size_t v = 0; v < std::size(kVoices); ++v) {
       for (std::size_t s = 0; s < sentences_.size(); ++s) {
         ids.push_back("v" + std::to_string(v) + "s" + std::to_string(s));
-        lanes[ids.size() % kLanes] += Quote(kvtest::binDir() + "/kvspeak") + " --voice " + Quote(kVoices[v]) +
-                                      " -o " + Quote((folder / (ids.back() + ".wav")).string()) + " " +
-                                      Quote(sentences_[s]) + " > /dev/null; ";
+        lanes[ids.size() % kLanes] += Quote(kvtest::binDir() + "/kvspeak") + " --voice " + Quote(kVoices[v]) + " -o " +
+                                      Quote((folder / (ids.back() + ".wav")).string()) + " " + Quote(sentences_[s]) +
+                                      " > /dev/null; ";
       }
     }
     std::string command;

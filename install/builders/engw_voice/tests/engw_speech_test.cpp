@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "engine/sapi/chunk_driver.h"
-#include "engine/testing/engine_support.h"
 #include "engine/sapi/voice_manager.h"
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/tests/chinese_units.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/text_unit_store.h"
 #include "engine/text/utterance.h"
 #include "install/builders/engw_voice/engw_converter.h"
@@ -25,13 +25,13 @@ const std::filesystem::path kVoiceFile =
     "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arctic_hts.htsvoice";
 
 // "the quick brown fox jumps over the lazy dog" as the lexicon gives it.
-const char* const kSentence[] = {"DHAX0",      "kwIH1k",   "brAW1n", "fAA1ks", "jAH1mps",
-                                 "OW1vER0",    "DHAX0",    "lEY1zIY0", "dAO1g"};
+const char* const kSentence[] = {"DHAX0",   "kwIH1k", "brAW1n",   "fAA1ks", "jAH1mps",
+                                 "OW1vER0", "DHAX0",  "lEY1zIY0", "dAO1g"};
 
 struct Loudness {
   double seconds = 0;
-  double rmsDb = -200;      // relative to full scale
-  double clipped = 0;       // share of samples at full scale
+  double rmsDb = -200;  // relative to full scale
+  double clipped = 0;   // share of samples at full scale
 };
 
 Loudness Measure(const std::vector<int>& samples, int rate) {
@@ -97,7 +97,8 @@ TEST_F(EngwSpeechTest, EnglishSentenceIsAudibleSpeechOfPlausibleLength) {
     label += phones;
     const std::size_t count = static_cast<std::size_t>(frames) * 80;
     ASSERT_LE(at + count, speech.samples.size());
-    const Loudness w = Measure(std::vector<int>(speech.samples.begin() + at, speech.samples.begin() + at + count), 16000);
+    const Loudness w =
+        Measure(std::vector<int>(speech.samples.begin() + at, speech.samples.begin() + at + count), 16000);
     EXPECT_GT(w.seconds, 0.08) << word;
     EXPECT_GT(w.rmsDb, -40.0) << word;
     at += count;
@@ -124,9 +125,9 @@ TEST_F(EngwSpeechTest, MandarinAndEnglishSentenceSpeaksBothThroughTheChunkDriver
     return u;
   };
   // 你好 hello 好 world
-  for (const TextUnit& u : {Syllable(24, 3, 2), Syllable(187, 3, 1), word("hello", "hAX0lOW1"), Letter('e'), Letter('l'),
-                            Letter('l'), Letter('o'), Syllable(8, 3), word("world", "wER1ld"), Letter('o'), Letter('r'),
-                            Letter('l'), Letter('d')}) {
+  for (const TextUnit& u :
+       {Syllable(24, 3, 2), Syllable(187, 3, 1), word("hello", "hAX0lOW1"), Letter('e'), Letter('l'), Letter('l'),
+        Letter('o'), Syllable(8, 3), word("world", "wER1ld"), Letter('o'), Letter('r'), Letter('l'), Letter('d')}) {
     ASSERT_TRUE(utterance.Store()->Append(u));
   }
   std::unique_ptr<IChunkSource> driver = MakeChunkDriver();

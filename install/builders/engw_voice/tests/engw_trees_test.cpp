@@ -14,9 +14,9 @@
 
 #include "engine/synth/english_labels.h"
 #include "engine/text/english_lexicon.h"
+#include "install/builders/english_lexicon/english_lexicon_builder.h"
 #include "install/builders/engw_voice/engw_converter.h"
 #include "install/builders/engw_voice/label_contexts.h"
-#include "install/builders/english_lexicon/english_lexicon_builder.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ const Converted& Conversion() {
     EngwFigures figures;
     if (!ConvertHtsVoice(c->source, EngwTarget{}, c->trees, model, figures, &c->error)) return c;
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("engw_lexicon_" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("engw_lexicon_" + std::to_string(getpid()));
     EnglishLexiconFigures lexFigures;
     const EnglishLexiconSources sources{kCmu / "cmudict-0.4.out", kCmu / "cmulex.scm", {}};
     const bool built = BuildEnglishLexiconFiles(sources, folder, lexFigures, &c->error);
@@ -164,7 +165,9 @@ TEST_F(EngwTreesTest, RewrittenTreesChooseTheSourcePdfOfTheWordInASentence) {
       ASSERT_EQ(source.trees.size(), target.trees.size());
       for (std::size_t t = 0; t < source.trees.size(); ++t) {
         ASSERT_EQ(FindLeafPdf(label.text, target, target.trees[t]), FindLeafPdf(hts, source, source.trees[t]))
-            << label.word << " tree " << kind << "/" << t << "\n" << label.text << "\n" << hts;
+            << label.word << " tree " << kind << "/" << t << "\n"
+            << label.text << "\n"
+            << hts;
         ++walks;
       }
     }

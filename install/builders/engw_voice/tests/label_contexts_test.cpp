@@ -38,7 +38,8 @@ TEST(LabelContextsTest, IsolatedWordTakesPausesAndOnePhraseContext) {
 }
 
 TEST(LabelContextsTest, RefusesLabelsOfAnotherShape) {
-  for (const char* label : {"", "x^x-h+ax=l", "x^x-h+ax=l@1_2/A:0_0/B:0_2@1_2!0_1|ax/C:1_2", "x^-h+ax=l@1_2/A:0_0/B:0_2@1_2!0_1|ax/C:1_2/E:2"}) {
+  for (const char* label : {"", "x^x-h+ax=l", "x^x-h+ax=l@1_2/A:0_0/B:0_2@1_2!0_1|ax/C:1_2",
+                            "x^-h+ax=l@1_2/A:0_0/B:0_2@1_2!0_1|ax/C:1_2/E:2"}) {
     EngineFields fields;
     EXPECT_FALSE(ParseEngineLabel(label, fields)) << label;
   }
@@ -53,15 +54,27 @@ TEST(LabelContextsTest, FieldPatternsPinTheirOwnField) {
     bool last;   // matches kHelloLast
   };
   const Case cases[] = {
-      {{kPhoneFw}, {"1"}, true, false},   {{kSyllableFw}, {"1"}, true, false}, {{kSyllableFw}, {"2"}, false, true},
-      {{kPhoneBw}, {"2"}, true, true},    {{kCount}, {"2"}, true, true},       {{kSyllableBw}, {"1"}, false, true},
-      {{kLL}, {"x"}, true, false},        {{kLL, kL}, {"x", "x"}, true, false}, {{kR, kRR}, {"x", "x"}, false, true},
-      {{kR, kRR}, {"ax", "l"}, true, false}, {{kSyllables}, {"2"}, true, true}, {{kSyllables}, {"20"}, false, false},
-      {{kVowel}, {"ow"}, false, true},    {{kNextStressed}, {"1"}, true, false}, {{kPrevCount}, {"2"}, false, true},
+      {{kPhoneFw}, {"1"}, true, false},
+      {{kSyllableFw}, {"1"}, true, false},
+      {{kSyllableFw}, {"2"}, false, true},
+      {{kPhoneBw}, {"2"}, true, true},
+      {{kCount}, {"2"}, true, true},
+      {{kSyllableBw}, {"1"}, false, true},
+      {{kLL}, {"x"}, true, false},
+      {{kLL, kL}, {"x", "x"}, true, false},
+      {{kR, kRR}, {"x", "x"}, false, true},
+      {{kR, kRR}, {"ax", "l"}, true, false},
+      {{kSyllables}, {"2"}, true, true},
+      {{kSyllables}, {"20"}, false, false},
+      {{kVowel}, {"ow"}, false, true},
+      {{kNextStressed}, {"1"}, true, false},
+      {{kPrevCount}, {"2"}, false, true},
       // Two fields apart, one of them pinned by the delimiter that closes
       // the other.
-      {{kPrevCount, kSyllableFw}, {"2", "2"}, false, true}, {{kPrevCount, kSyllableFw}, {"0", "1"}, true, false},
-      {{kPrevCount, kSyllableFw}, {"2", "1"}, false, false}, {{kPhoneFw, kSyllableFw}, {"1", "1"}, true, false},
+      {{kPrevCount, kSyllableFw}, {"2", "2"}, false, true},
+      {{kPrevCount, kSyllableFw}, {"0", "1"}, true, false},
+      {{kPrevCount, kSyllableFw}, {"2", "1"}, false, false},
+      {{kPhoneFw, kSyllableFw}, {"1", "1"}, true, false},
       {{kPhoneFw, kSyllables}, {"2", "2"}, false, true},
   };
   for (const Case& c : cases) {
@@ -78,11 +91,10 @@ TEST(LabelContextsTest, QuestionPatternsNameTheirFields) {
     std::vector<std::string> fields;
   };
   const Case cases[] = {
-      {"aa^*", {"p1"}},        {"*^h#-*", {"p2"}},     {"*-pau+*", {"p3"}},    {"*+aa=*", {"p4"}},
-      {"*=b@*", {"p5", "h2"}}, {"*=0@*", {"p5", "h2"}}, {"*@1_*", {"p6"}},     {"*_x/A:*", {"p7"}},
-      {"*_1_*", {"a2"}},       {"*-1-*", {"b2"}},      {"*@1-*", {"b4"}},      {"*-3$*", {"b9"}},
-      {"*|ae/C:*", {"b16"}},   {"*+1/D:*", {"c3"}},    {"*+1@*", {"e2"}},      {"*|L-L%/I:*", {"h5"}},
-      {"*/J:?+*", {"j1"}},     {"*+5-*", {"j2"}},      {"*-2", {"j3"}},        {"*@1=*", {"h3"}},
+      {"aa^*", {"p1"}},        {"*^h#-*", {"p2"}},  {"*-pau+*", {"p3"}},   {"*+aa=*", {"p4"}},  {"*=b@*", {"p5", "h2"}},
+      {"*=0@*", {"p5", "h2"}}, {"*@1_*", {"p6"}},   {"*_x/A:*", {"p7"}},   {"*_1_*", {"a2"}},   {"*-1-*", {"b2"}},
+      {"*@1-*", {"b4"}},       {"*-3$*", {"b9"}},   {"*|ae/C:*", {"b16"}}, {"*+1/D:*", {"c3"}}, {"*+1@*", {"e2"}},
+      {"*|L-L%/I:*", {"h5"}},  {"*/J:?+*", {"j1"}}, {"*+5-*", {"j2"}},     {"*-2", {"j3"}},     {"*@1=*", {"h3"}},
       {"*anything*", {}},
   };
   for (const Case& c : cases) {
@@ -98,8 +110,15 @@ TEST(LabelContextsTest, PhraseAndUtteranceFieldsFollowTheWord) {
     std::vector<EngineField> sources;
   };
   const Case cases[] = {
-      {"p1", {kLL, kL}}, {"p5", {kR, kRR}}, {"b6", {kSyllableFw}}, {"b8", {kPrevStressed}},
-      {"h1", {kSyllables}}, {"j1", {kSyllables}}, {"d1", {}}, {"h5", {}}, {"e3", {}},
+      {"p1", {kLL, kL}},
+      {"p5", {kR, kRR}},
+      {"b6", {kSyllableFw}},
+      {"b8", {kPrevStressed}},
+      {"h1", {kSyllables}},
+      {"j1", {kSyllables}},
+      {"d1", {}},
+      {"h5", {}},
+      {"e3", {}},
   };
   for (const Case& c : cases) {
     int field = -1;

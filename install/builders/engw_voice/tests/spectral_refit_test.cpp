@@ -102,9 +102,11 @@ TEST(SpectralRefitTest, MappedVariancesMatchTheSpreadOfMappedSamples) {
   std::vector<double> x(45), y(25), squares(25, 0.0);
   constexpr int kSamples = 6000;
   for (int n = 0; n < kSamples; ++n) {
-    for (int j = 0; j < 45; ++j) x[static_cast<std::size_t>(j)] = normal(random) * std::sqrt(variance[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < 45; ++j)
+      x[static_cast<std::size_t>(j)] = normal(random) * std::sqrt(variance[static_cast<std::size_t>(j)]);
     map.MapMeans(x.data(), y.data());
-    for (int i = 0; i < 25; ++i) squares[static_cast<std::size_t>(i)] += y[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 25; ++i)
+      squares[static_cast<std::size_t>(i)] += y[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
   }
   for (int i = 0; i < 25; ++i) {
     EXPECT_NEAR(squares[static_cast<std::size_t>(i)] / kSamples, expected[static_cast<std::size_t>(i)],

@@ -44,8 +44,8 @@ struct Voice {
   const char* name;
   const char* gender;
 };
-const Voice kVoices[] = {{"KV Arden", "Male"},      {"KV Faron", "Male"},   {"KV Gilda", "Female"},
-                         {"KV Hesper", "Female"},   {"KV Delphine", "Female"}, {"KV Ione", "Female"}};
+const Voice kVoices[] = {{"KV Arden", "Male"},    {"KV Faron", "Male"},      {"KV Gilda", "Female"},
+                         {"KV Hesper", "Female"}, {"KV Delphine", "Female"}, {"KV Ione", "Female"}};
 
 const char* const kLinkedFiles[] = {"tdi.bin", "tpi.bin", "tsi.bin", "dp.bin", "sp.bin", "pp.bin"};
 const char kTokensKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens";
@@ -131,8 +131,8 @@ class VoicesInstallTest : public ::testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(ttsFolder())) {
       struct stat st;
       if (::lstat(entry.path().c_str(), &st) != 0) continue;
-      files[entry.path().string()] = {st.st_ino, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 +
-                                                     st.st_mtim.tv_nsec};
+      files[entry.path().string()] = {st.st_ino,
+                                      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     }
     return files;
   }
@@ -309,7 +309,8 @@ TEST_F(VoicesInstallTest, EveryVoiceSpeaksIntoAWavFile) {
   for (const Voice& v : kVoices) {
     SCOPED_TRACE(v.name);
     const fs::path out = fs::path(kvtest::machineRoot()) / "voice.wav";
-    const Outcome speak = tool("kvspeak", "--voice '" + std::string(v.name) + "' -o '" + out.string() + "' '你好 hello'");
+    const Outcome speak =
+        tool("kvspeak", "--voice '" + std::string(v.name) + "' -o '" + out.string() + "' '你好 hello'");
     ASSERT_EQ(speak.status, 0) << speak.err;
     kv::sapi::WavData wav;
     ASSERT_TRUE(kv::sapi::readWavFile(out, wav, &error)) << error;

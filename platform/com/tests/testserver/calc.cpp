@@ -11,8 +11,8 @@ namespace {
 
 using kv::com::DispMember;
 
-class Calc final : public kv::com::ComObject<Calc, kv::com::DispatchImpl<Calc, ICalc>,
-                                             kv::com::ConnectionPointContainerImpl> {
+class Calc final
+    : public kv::com::ComObject<Calc, kv::com::DispatchImpl<Calc, ICalc>, kv::com::ConnectionPointContainerImpl> {
  public:
   Calc() { addConnectionPoint(events_); }
 
