@@ -1,0 +1,231 @@
+// The dictionary editor on the Xvfb of the UI tests: a screenshot of the
+// editor with several entries (kept for a look by eye), and the installed
+// program typed into with xdotool, whose Apply changes the syllables the
+// engine speaks for a sentence with the word, and whose Delete and Apply
+// bring the default reading back.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <regex>
+#include <thread>
+
+#include "dicteditor/phonedit_dlg.h"
+#include "dicteditor/phonedit_resources.h"
+#include "dicteditor/tests/phonedit_fixture.h"
+#include "engine/sapi/tts_engine.h"
+#include "platform/com/apartment.h"
+#include "platform/com/guid.h"
+#include "platform/sapi/token.h"
+#include "platform/testing/child_process.h"
+#include "platform/ui/core/window_registry.h"
+#include "platform/ui/tests/ui_test_support.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/paths.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace phonedittest;
+
+// Standard output of a shell command.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+bool Near(QRgb pixel, COLORREF colour, int tolerance) {
+  return std::abs(qRed(pixel) - GetRValue(colour)) <= tolerance &&
+         std::abs(qGreen(pixel) - GetGValue(colour)) <= tolerance &&
+         std::abs(qBlue(pixel) - GetBValue(colour)) <= tolerance;
+}
+
+TEST(PhoneditX11Test, ScreenshotShowsTheEntriesOverTheGradient) {
+  if (!kvtest::ui::startAppOnXvfb()) GTEST_SKIP() << "no Xvfb display for the X11 tests";
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  LayOutProgramFolder();
+  WriteBytes(kPublished, Utf16File(u"貓咪\tㄇㄧㄠ\tㄇㄧ\r\n銀行\tㄧㄣˊ\tㄏㄤˊ\r\n打斗\tㄉㄚˇ\tㄉㄡˋ\r\n"
+                                   u"重要\tㄓㄨㄥˋ\tㄧㄠˋ\r\n音樂\tㄧㄣ\tㄩㄝˋ\r\n長大\tㄓㄤˇ\tㄉㄚˋ\r\n"
+                                   u"一二三\tㄧ\tㄦˋ\tㄙㄢ\r\n"));
+  CPhoneditDlg dialog;
+  dialog.commandLine = u"";
+  ASSERT_TRUE(dialog.Create());
+  dialog.SetDlgItemText(IDC_WORD, u"貓咪");
+  dialog.SetDlgItemText(IDC_ZHUYIN, u"ㄇㄧㄠ ㄇㄧ");
+  ::ShowWindow(dialog.m_hWnd, SW_SHOW);
+  QWidget* window = kv::ui::widgetOf(dialog.m_hWnd);
+  ASSERT_NE(window, nullptr);
+  kv::ui::processUntil([&] { return window->isVisible() && window->isActiveWindow(); }, std::chrono::seconds(10));
+  kv::ui::processFor(std::chrono::milliseconds(300));
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  const QRect area = window->geometry().intersected(screen.rect());
+  ASSERT_FALSE(area.isEmpty());
+  const QImage shot = screen.copy(area);
+  QDir().mkpath(KV_SCREENSHOT_DIR);
+  shot.save(QString(KV_SCREENSHOT_DIR) + "/phonedit.png");
+
+  EXPECT_EQ(dialog.Rows().size(), 7u);
+  EXPECT_EQ(dialog.GetDlgItemText(IDC_LIST_TITLE), u"自定發音詞庫表 ( 7 )");
+  // The gradient: the top colour in the first row, the bottom colour in
+  // the last, right of the buttons.
+  const int x = shot.width() - 3;
+  EXPECT_TRUE(Near(shot.pixel(x, 0), RGB(182, 198, 215), 3)) << std::hex << shot.pixel(x, 0);
+  EXPECT_TRUE(Near(shot.pixel(x, shot.height() - 1), RGB(80, 128, 125), 3))
+      << std::hex << shot.pixel(x, shot.height() - 1);
+  dialog.DestroyWindow();
+  CoUninitialize();
+}
+
+// ---- End to end: the installed program, typed into, and the engine.
+
+const char* const kDataFiles[] = {"mSyllableInfo.dat", "mDic.dat", "mPOS_PROB.dat", "mEnglishLexicon.dat",
+                                  "mEnglishAlphabet.dat"};
+constexpr char kSentence[] = "我家的貓咪很可愛";
+
+class PhoneditEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path data = fs::path(kvtest::binDir()).parent_path() / "data";
+    for (const char* f : kDataFiles)
+      if (!fs::exists(data / f)) GTEST_SKIP() << "the voices are not built (" << (data / f) << "): install first";
+    if (!fs::exists(data / "CHN" / "mp.bin")) GTEST_SKIP() << "the Mandarin model is not built";
+    if (!kvtest::ui::startAppOnXvfb()) GTEST_SKIP() << "no Xvfb display for the X11 tests";
+    setenv("KV_AUDIO_OUTPUT", "null", 1);
+    LayOutProgramFolder();
+    ASSERT_EQ(Shell("'" + kvtest::binDir() + "/kvregsvr' '" + kvtest::binDir() + "/vspk_eng.so' >/dev/null"), 0);
+
+    // One voice over the built data, laid out as the installation does.
+    const fs::path tts = Host(u"C:\\Program Files\\Korvale\\TTS");
+    fs::create_directories(tts / "Voice");
+    for (const char* f : kDataFiles) fs::create_symlink(data / f, tts / f);
+    fs::create_directory_symlink(data / "CHN", tts / "Voice" / "CHN");
+    if (fs::exists(data / "ENGW")) fs::create_directory_symlink(data / "ENGW", tts / "Voice" / "ENGW");
+    kv::sapi::VoiceTokenInfo voice;
+    voice.name = u"KV Arden";
+    voice.description = u"KV Arden";
+    voice.clsid = kv::com::guidToString(CLSID_OrvkvrVspkEngine);
+    voice.voiceData = u"C:\\Program Files\\Korvale\\TTS\\Voice";
+    voice.attributes = {{u"Name", u"KV Arden"}, {u"Language", u"404"}, {u"Gender", u"Male"}, {u"Vendor", u"Korvale"}};
+    voice.dwordAttributes = {{u"Internal", 1}};
+    ASSERT_EQ(kv::sapi::registerVoiceToken(voice), S_OK);
+  }
+  void TearDown() override {
+    if (editor_ > 0) {
+      kill(editor_, SIGKILL);
+      waitpid(editor_, nullptr, 0);
+    }
+  }
+
+  // The syllable codes of the sentence's phoneme events.
+  std::vector<int> SpokenSyllables() {
+    const std::string wav = (fs::path(kvtest::machineRoot()) / "said.wav").string();
+    const std::string out = Output("'" + kvtest::binDir() + "/kvspeak' --voice 'KV Arden' --events -o '" + wav + "' '" +
+                                   kSentence + "' 2>&1");
+    std::vector<int> codes;
+    static const std::regex phoneme(R"(Phoneme \d+ code=(\d+))");
+    for (std::sregex_iterator it(out.begin(), out.end(), phoneme), end; it != end; ++it)
+      codes.push_back(std::stoi((*it)[1]));
+    EXPECT_FALSE(codes.empty()) << out;
+    return codes;
+  }
+
+  // The X window id of the first window whose title matches the pattern;
+  // waits up to 20 s for it.
+  std::string WindowNamed(const std::string& pattern) {
+    for (int i = 0; i < 200; ++i) {
+      std::string id = Output("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null | head -n 1");
+      while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+      if (!id.empty()) return id;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+
+  // Gives a window the keyboard, then sends the xdotool actions.
+  void Keys(const std::string& window, const std::string& actions) {
+    ASSERT_EQ(Shell("xdotool windowfocus --sync " + window + " sleep 0.3 " + actions), 0) << actions;
+  }
+
+  bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Presses Enter on the editor's "更新完畢！" box.
+  void ConfirmUpdated() {
+    const std::string box = WindowNamed("^自定發音$");
+    ASSERT_FALSE(box.empty()) << "no message box";
+    Keys(box, "key Return");
+    EXPECT_TRUE(WaitFor([&] { return Output("xdotool search --onlyvisible --name '^自定發音$' 2>/dev/null").empty(); }))
+        << "the box stayed";
+  }
+
+  pid_t editor_ = 0;
+};
+
+TEST_F(PhoneditEndToEndTest, AWordAddedAndAppliedChangesWhatTheEngineSaysUntilItIsRemoved) {
+  const std::vector<int> before = SpokenSyllables();  // also creates the dictionary with its sample
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(fs::exists(Host(kPublished)));
+
+  // The editor, started from the program folder as the programs start it.
+  const std::string program = kvtest::binDir() + "/KV_UserDefine";
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, Host(kProgramFolder).c_str());
+  ASSERT_EQ(posix_spawn(&editor_, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const std::string window = WindowNamed("^自定發音");
+  ASSERT_FALSE(window.empty()) << "the editor did not show";
+
+  // The word edit has the focus; the Zhuyin edit is the next tab stop;
+  // Enter presses Add; Alt+U is Apply.
+  Keys(window, "type --delay 80 '貓咪' key Tab type --delay 80 'ㄇㄧㄠ ㄇㄧ' key Return sleep 0.3 key alt+u");
+  const std::string added = Utf16File(u"貓咪\tㄇㄧㄠ\tㄇㄧ\r\n").substr(2);
+  ASSERT_TRUE(WaitFor([&] { return ReadBytes(kPublished).find(added) != std::string::npos; }))
+      << "not published: " << ReadBytes(kPublished).size() << " bytes";
+  ConfirmUpdated();
+
+  const std::vector<int> with = SpokenSyllables();
+  EXPECT_NE(with, before);
+  ASSERT_EQ(with.size(), before.size());
+  // Only the word's syllables changed: 貓 is read ㄇㄧㄠ now.
+  int changed = 0;
+  for (size_t i = 0; i < with.size(); ++i) changed += with[i] != before[i];
+  EXPECT_GE(changed, 1);
+
+  // The added row is selected: Delete and Apply, then close.
+  Keys(window, "key alt+d sleep 0.3 key alt+u");
+  ASSERT_TRUE(WaitFor([&] { return ReadBytes(kPublished).find(added) == std::string::npos; }));
+  ConfirmUpdated();
+  EXPECT_EQ(SpokenSyllables(), before);
+
+  Keys(window, "key Escape");
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] { return waitpid(editor_, &status, WNOHANG) == editor_; })) << "the editor did not end";
+  editor_ = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
