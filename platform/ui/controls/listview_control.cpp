@@ -177,7 +177,10 @@ class ListViewBehaviour final : public WindowBehaviour {
         tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
         tree_->setStyleSheet(
             (exStyle_ & LVS_EX_GRIDLINES)
+                // An item rule of a style sheet drops the style's selection
+                // colours: they are named again.
                 ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"
+                  "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
                 : QString());
         return previous;
       }
