@@ -20,7 +20,9 @@
 #include "dicteditor/phonedit_dlg.h"
 #include "dicteditor/phonedit_resources.h"
 #include "dicteditor/tests/phonedit_fixture.h"
+#include "engine/sapi/phone_code.h"
 #include "engine/sapi/tts_engine.h"
+#include "engine/text/user_dictionary.h"
 #include "platform/com/apartment.h"
 #include "platform/com/guid.h"
 #include "platform/sapi/token.h"
@@ -158,9 +160,12 @@ class PhoneditEndToEndTest : public ::testing::Test {
     return {};
   }
 
-  // Gives a window the keyboard, then sends the xdotool actions.
-  void Keys(const std::string& window, const std::string& actions) {
-    ASSERT_EQ(Shell("xdotool windowfocus --sync " + window + " sleep 0.3 " + actions), 0) << actions;
+  // Gives a window the keyboard, then runs the xdotool actions one command
+  // each (a "type" takes every word after it as text).
+  void Keys(const std::string& window, std::initializer_list<std::string> actions) {
+    // xdotool reads the text it types in the locale's encoding.
+    ASSERT_EQ(Shell("xdotool windowfocus --sync " + window + " sleep 0.3"), 0);
+    for (const std::string& action : actions) ASSERT_EQ(Shell("LC_ALL=C.UTF-8 xdotool " + action), 0) << action;
   }
 
   bool WaitFor(const std::function<bool()>& done) {
@@ -175,9 +180,19 @@ class PhoneditEndToEndTest : public ::testing::Test {
   void ConfirmUpdated() {
     const std::string box = WindowNamed("^自定發音$");
     ASSERT_FALSE(box.empty()) << "no message box";
-    Keys(box, "key Return");
+    Keys(box, {"key Return"});
     EXPECT_TRUE(WaitFor([&] { return Output("xdotool search --onlyvisible --name '^自定發音$' 2>/dev/null").empty(); }))
         << "the box stayed";
+  }
+
+  // The titles of the windows on the screen, and a screenshot of it kept
+  // beside the test's others.
+  std::string Diagnose(const std::string& name) {
+    QDir().mkpath(KV_SCREENSHOT_DIR);
+    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString(KV_SCREENSHOT_DIR) + "/" +
+                                                                   QString::fromStdString(name) + ".png");
+    return "; windows: " +
+           Output("for w in $(xdotool search --onlyvisible --name .); do xdotool getwindowname $w; done");
   }
 
   pid_t editor_ = 0;
@@ -199,29 +214,39 @@ TEST_F(PhoneditEndToEndTest, AWordAddedAndAppliedChangesWhatTheEngineSaysUntilIt
   const std::string window = WindowNamed("^自定發音");
   ASSERT_FALSE(window.empty()) << "the editor did not show";
 
-  // The word edit has the focus; the Zhuyin edit is the next tab stop;
-  // Enter presses Add; Alt+U is Apply.
-  Keys(window, "type --delay 80 '貓咪' key Tab type --delay 80 'ㄇㄧㄠ ㄇㄧ' key Return sleep 0.3 key alt+u");
+  // Once the editor has settled, the word edit has the focus and the
+  // Zhuyin edit is the next tab stop; Enter presses Add; Alt+U is Apply.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Keys(window, {"type --delay 80 '貓咪'", "key Tab", "type --delay 80 'ㄇㄧㄠ ㄇㄧ'", "key Return"});
+  ASSERT_TRUE(WaitFor([&] { return Output("xdotool getwindowname " + window).find("(*)") != std::string::npos; }))
+      << "not added" << Diagnose("not-added");
+  Keys(window, {"key alt+u"});
   const std::string added = Utf16File(u"貓咪\tㄇㄧㄠ\tㄇㄧ\r\n").substr(2);
   ASSERT_TRUE(WaitFor([&] { return ReadBytes(kPublished).find(added) != std::string::npos; }))
       << "not published: " << ReadBytes(kPublished).size() << " bytes";
   ConfirmUpdated();
 
+  // 貓咪 (the fourth and fifth characters) is read ㄇㄧㄠ ㄇㄧ now, in tone
+  // 1; the rest of the sentence as before.
   const std::vector<int> with = SpokenSyllables();
-  EXPECT_NE(with, before);
   ASSERT_EQ(with.size(), before.size());
-  // Only the word's syllables changed: 貓 is read ㄇㄧㄠ now.
-  int changed = 0;
-  for (size_t i = 0; i < with.size(); ++i) changed += with[i] != before[i];
-  EXPECT_GE(changed, 1);
+  ASSERT_EQ(with.size(), 8u);
+  std::vector<int> expected = before;
+  expected[3] = 1000 + SyllableCodeOfIndex(ReadZhuyinSyllable(u"ㄇㄧㄠ").index);
+  expected[4] = 1000 + SyllableCodeOfIndex(ReadZhuyinSyllable(u"ㄇㄧ").index);
+  EXPECT_EQ(with, expected);
+  EXPECT_NE(with, before);
+  std::string said;
+  for (size_t i = 0; i < with.size(); ++i) said += std::to_string(before[i]) + "->" + std::to_string(with[i]) + " ";
+  std::printf("syllable codes: %s\n", said.c_str());
 
   // The added row is selected: Delete and Apply, then close.
-  Keys(window, "key alt+d sleep 0.3 key alt+u");
+  Keys(window, {"key alt+d", "sleep 0.3", "key alt+u"});
   ASSERT_TRUE(WaitFor([&] { return ReadBytes(kPublished).find(added) == std::string::npos; }));
   ConfirmUpdated();
   EXPECT_EQ(SpokenSyllables(), before);
 
-  Keys(window, "key Escape");
+  Keys(window, {"key Escape"});
   int status = -1;
   EXPECT_TRUE(WaitFor([&] { return waitpid(editor_, &status, WNOHANG) == editor_; })) << "the editor did not end";
   editor_ = 0;
