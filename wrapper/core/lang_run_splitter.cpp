@@ -1,5 +1,7 @@
 #include "wrapper/core/lang_run_splitter.h"
 
+#include "wrapper/core/client_markup.h"
+
 namespace {
 
 bool isDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
@@ -9,10 +11,9 @@ bool isDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 bool CLangRunSplitter::Classify(char16_t ch) {
   // '.' and '%' inside a number belong to it.
   if (!((ch == u'.' || ch == u'%') && m_digit == 1)) m_digit = isDigit(ch) ? 1 : 0;
-  if (m_numbersWithChinese && m_digit == 1) {
-    if (m_digitFormat) m_digit = 0;
-    return false;
-  }
+  // A number read with the Chinese text keeps its number flag, so that it
+  // is still a run of its own (read digit by digit under the digit format).
+  if (m_numbersWithChinese && m_digit == 1) return false;
   return ch < 0x100;
 }
 
@@ -39,20 +40,17 @@ void CLangRunSplitter::SplitPlain(std::u16string_view text) {
 }
 
 void CLangRunSplitter::SplitKeepingMarkup(std::u16string_view text) {
-  while (!text.empty()) {
-    const size_t open = text.find(u'<');
-    if (open == std::u16string_view::npos || (open + 1 < text.size() && text[open + 1] == u'/')) break;
-    const size_t firstClose = text.find(u'>');
-    const size_t endTag = text.find(u"</");
-    if (firstClose == std::u16string_view::npos || endTag == std::u16string_view::npos || firstClose > endTag) break;
-    const size_t elementEnd = text.find(u'>', endTag);
-    if (elementEnd == std::u16string_view::npos) break;
-    SplitPlain(text.substr(0, open));
-    LangRun element;
-    element.nonSingleByte = 1;
-    element.text = text.substr(open, elementEnd + 1 - open);
-    m_runs.push_back(std::move(element));
-    text.remove_prefix(elementEnd + 1);
+  for (MarkupPiece& piece : SplitClientMarkup(text)) {
+    if (piece.kind == MarkupPiece::Kind::Element) {
+      LangRun element;
+      element.nonSingleByte = 1;
+      element.text = std::move(piece.text);
+      m_runs.push_back(std::move(element));
+      continue;
+    }
+    // Runs of plain characters, as XML text again.
+    const size_t first = m_runs.size();
+    SplitPlain(piece.text);
+    for (size_t i = first; i < m_runs.size(); ++i) m_runs[i].text = EscapeXmlText(m_runs[i].text);
   }
-  SplitPlain(text);
 }

@@ -2,8 +2,9 @@
 // below U+0100 are single-byte (the English side), others Chinese; digits
 // with '.' and '%' inside a number form runs of their own (number flag 1),
 // or stay with the Chinese side when numbers are read with the Chinese text.
-// Markup elements with an end tag stay whole in one Chinese-side run, so a
-// client's SAPI XML reaches its voice intact.
+// Markup elements stay whole in one Chinese-side run, so a client's SAPI XML
+// reaches its voice intact, and the text between them is escaped, so every
+// run is well-formed XML (client_markup.h).
 #pragma once
 
 #include <string>
@@ -22,9 +23,9 @@ struct LangRun {
 
 class CLangRunSplitter {
  public:
-  // `numbersWithChinese`: numbers are classed as Chinese; `digitFormat`:
-  // numbers are read digit by digit, so (with the former) each digit joins
-  // the Chinese text.
+  // `numbersWithChinese`: numbers are classed as Chinese (they still form
+  // runs of their own with number flag 1); `digitFormat`: numbers are read
+  // digit by digit.
   CLangRunSplitter(bool numbersWithChinese, bool digitFormat)
       : m_numbersWithChinese(numbersWithChinese), m_digitFormat(digitFormat) {}
 
@@ -32,10 +33,12 @@ class CLangRunSplitter {
   // single-byte.
   bool Classify(char16_t ch);
   LONG DigitState() const { return m_digit; }
+  bool DigitFormat() const { return m_digitFormat; }
 
   // Appends the runs of `text`.
   void SplitPlain(std::u16string_view text);
-  // The same, keeping each element "<x ...>...</x>" whole as one run.
+  // The same for a client's XML: each element ("<x ...>...</x>", "<x/>")
+  // whole as one run, the runs of the text between escaped as XML text.
   void SplitKeepingMarkup(std::u16string_view text);
 
   const std::vector<LangRun>& Runs() const { return m_runs; }

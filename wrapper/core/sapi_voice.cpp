@@ -205,7 +205,10 @@ HRESULT CSapiVoice::SetVolume(USHORT volume) {
 }
 
 std::u16string CSapiVoice::ErrorText(LONG code) const {
-  return VoiceErrorText(code, LastHResult(), Attributes(), GetLastError());
+  // The system's words for the failure itself: the last error of whatever
+  // thread happens to show the box says nothing about it.
+  const HRESULT hr = LastHResult();
+  return VoiceErrorText(code, hr, Attributes(), static_cast<DWORD>(hr));
 }
 
 void CSapiVoice::ShowError(LONG code) const {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/files.h"
+#include "wrapper/core/client_markup.h"
 #include "wrapper/core/lang_run_splitter.h"
 #include "wrapper/core/result_codes.h"
 #include "wrapper/core/sapi_voice.h"
@@ -34,7 +35,7 @@ int CTextSegmenter::Segment(std::u16string_view text) {
     CLangRunSplitter splitter(m_engine->NumberSpkChinese() == 1, numberFormat == NumAsDigit);
     if (numberFormat != NumAsDigit && m_engine->EnglishSpkFormat() != EngAsSpell && m_engine->UseSAPI() != 1) {
       LangRun whole;
-      whole.text = text;
+      whole.text = WellFormedXml(text);
       runs.push_back(std::move(whole));
     } else {
       splitter.SplitKeepingMarkup(text);
@@ -54,6 +55,31 @@ int CTextSegmenter::Segment(std::u16string_view text) {
   return m_segmentCount;
 }
 
+std::u16string CTextSegmenter::SegmentBody(const CTtsEngine& engine, const std::u16string& text, LONG numberFlag,
+                                           LONG englishFlag) {
+  if (engine.NumberSpkFormat() == NumAsDigit && numberFlag == 1)
+    return u"<context id=\"number_digit\">" + text + u"</context>";
+  if (engine.EnglishSpkFormat() == EngAsSpell && englishFlag == 1) return u"<spell>" + text + u"</spell>";
+  return text;
+}
+
+std::u16string CTextSegmenter::PreviewMarkup(const CTtsEngine& engine, std::u16string_view text) {
+  const LONG numberFormat = engine.NumberSpkFormat();
+  std::vector<LangRun> runs;
+  if (numberFormat == NumAsDigit || engine.EnglishSpkFormat() == EngAsSpell) {
+    CLangRunSplitter splitter(engine.NumberSpkChinese() == 1, numberFormat == NumAsDigit);
+    splitter.SplitKeepingMarkup(text);
+    runs = std::move(splitter.Runs());
+  } else {
+    LangRun whole;
+    whole.text = WellFormedXml(text);
+    runs.push_back(std::move(whole));
+  }
+  std::u16string out;
+  for (const LangRun& run : runs) out += SegmentBody(engine, run.text, run.numberFlag, run.nonSingleByte == 0 ? 1 : 0);
+  return out;
+}
+
 CSapiVoice& CTextSegmenter::ChooseVoice(const SpeakParams& block) const {
   const LONG useSapi = m_engine->UseSAPI();
   bool english;
@@ -67,13 +93,8 @@ CSapiVoice& CTextSegmenter::ChooseVoice(const SpeakParams& block) const {
 std::u16string CTextSegmenter::BuildSapiXml(CSapiVoice& voice, const SegmentRecord& segment) const {
   voice.SetXmlFlag(1);
   const SpeakParams& block = segment.params;
-  std::u16string body;
-  if (m_engine->NumberSpkFormat() == NumAsDigit && block[SpeakParams::kNumberFlag] == 1)
-    body = u"<context id=\"number_digit\">" + segment.text + u"</context>";
-  else if (m_engine->EnglishSpkFormat() == EngAsSpell && block[SpeakParams::kEnglishFlag] == 1)
-    body = u"<spell>" + segment.text + u"</spell>";
-  else
-    body = segment.text;
+  const std::u16string body =
+      SegmentBody(*m_engine, segment.text, block[SpeakParams::kNumberFlag], block[SpeakParams::kEnglishFlag]);
   if (m_engine->WellXML() == 1) return body;
   // The pitch of the side whose voice speaks.
   const bool englishVoice = &voice == &m_engine->EnglishVoice();

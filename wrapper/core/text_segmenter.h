@@ -8,8 +8,9 @@
 // flag and English flag. Without UseSAPI and with the default reading
 // formats a whole text is one English-flagged segment that the Chinese voice
 // speaks; with UseSAPI the English partner voice speaks the single-byte runs.
-// Every segment reaches its voice as SAPI XML, wrapped in a pitch element
-// (unless WellXML passes the client's XML on as it is).
+// Every segment reaches its voice as well-formed SAPI XML, wrapped in a
+// pitch element: the client's elements whole, its other text escaped
+// (client_markup.h); WellXML passes the client's XML on as it is.
 //
 // A segment's rate, volume and pitch are those of the voice that speaks it:
 // the Chinese settings for the Chinese voice, the English settings for the
@@ -45,6 +46,14 @@ class CTextSegmenter {
   int Segment(std::u16string_view text);
   std::list<SegmentRecord>& Segments() { return m_segments; }
   int SegmentCount() const { return m_segmentCount; }
+
+  // The markup preview of a text (PackCustMsg 513): the body of each run as
+  // the engine's reading formats would make it, without pitch elements.
+  static std::u16string PreviewMarkup(const CTtsEngine& engine, std::u16string_view text);
+  // A run's text in its reading-format element (number_digit context or
+  // spell), or as it is.
+  static std::u16string SegmentBody(const CTtsEngine& engine, const std::u16string& text, LONG numberFlag,
+                                    LONG englishFlag);
 
   // The voice that speaks a segment with this block.
   CSapiVoice& ChooseVoice(const SpeakParams& block) const;

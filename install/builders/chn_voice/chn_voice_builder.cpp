@@ -12,6 +12,7 @@
 #include "install/builders/chn_voice/voice_check.h"
 #include "install/builders/chn_voice/voice_model.h"
 #include "install/builders/chn_voice/zhuyin_phones.h"
+#include "platform/base/byte_io.h"
 
 namespace chnvoice {
 
@@ -72,7 +73,7 @@ bool CheckSyllableFile(const std::filesystem::path& path, std::string* error) {
   if (!file) return Fail(error, "cannot read " + path.string());
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (bytes.size() < 2) return Fail(error, path.string() + " is too short");
-  const std::size_t count = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8);
+  const std::size_t count = kv::loadLe16(bytes.data());
   if (count != kSyllableCount || bytes.size() < 2 + count * kSyllableRecordSize) {
     return Fail(error, path.string() + " does not hold the 420 syllables");
   }

@@ -169,6 +169,15 @@ TEST_F(SapiVoiceTest, AVoiceThatCannotBeChosenFails) {
   ASSERT_NE(voice.made, nullptr);
   // Only the purges reached Speak.
   EXPECT_EQ(voice.made->speaks, 0);
+  // The texts name the failure's own message, whatever error the showing
+  // thread last had.
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(voice.ErrorText(ttscode::kSpeakFailed),
+            u"Error Code =80070005 \n\n Speak(..) failure \n\n Access is denied.\r\n");
+  EXPECT_EQ(voice.ErrorText(ttscode::kBindFileFailed),
+            u"Error Code =80070005 \n\n BindToFile(..) Failure \n\n Access is denied.\r\n");
+  EXPECT_EQ(voice.ErrorText(ttscode::kOutputFailed),
+            u"Error Code =80070005 \n\n Output stream failure \n\n Access is denied.\r\n");
 }
 
 // A purge from the client thread cuts a segment that a worker speaks: its
