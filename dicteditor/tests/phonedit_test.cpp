@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QTimer>
 #include <csignal>
 
 #include "dicteditor/phonedit_dlg.h"
@@ -15,6 +16,7 @@
 #include "platform/com/apartment.h"
 #include "platform/testing/child_process.h"
 #include "platform/ui/core/application.h"
+#include "platform/ui/core/window_api.h"
 #include "platform/ui/services/file_dialog.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/message_box.h"
@@ -400,6 +402,30 @@ TEST_F(PhoneditTest, ImportsTablesByTheirFieldPairs) {
   files_->answer(u"C:\\Txt\\dict.TBL");
   d->OnImport();
   EXPECT_EQ(d->Rows().size(), 3u);
+  d->DestroyWindow();
+}
+
+TEST_F(PhoneditTest, SystemMenuOpensTheAboutBox) {
+  auto d = Open();
+  HMENU menu = ::GetSystemMenu(d->m_hWnd, FALSE);
+  const int count = ::GetMenuItemCount(menu);
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_ABOUTBOX);
+  WCHAR text[64] = {};
+  ::GetMenuStringW(menu, IDM_ABOUTBOX, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::u16string(text), u"關於 Phonedit(&A)...");
+
+  // The About box runs modally until its OK button is pressed.
+  std::u16string caption;
+  QTimer::singleShot(200, [&] {
+    HWND about = ::GetActiveWindow();
+    caption = kv::ui::windowText(about);
+    ::PostMessageW(about, WM_COMMAND, IDOK, 0);
+  });
+  d->SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
+  EXPECT_EQ(caption, u"關於 Phonedit");
+  HWND window = d->m_hWnd;
+  EXPECT_TRUE(kv::ui::processUntil([window] { return ::GetActiveWindow() == window; }, std::chrono::seconds(5)));
   d->DestroyWindow();
 }
 
