@@ -168,8 +168,20 @@ class PhoneditEndToEndTest : public ::testing::Test {
     for (const std::string& action : actions) ASSERT_EQ(Shell("LC_ALL=C.UTF-8 xdotool " + action), 0) << action;
   }
 
-  bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
+  // Types the text into the window that has the keyboard, one character
+  // per xdotool run with a pause after each, so that the editor reads each
+  // character while xdotool's key mapping for it still stands.
+  void TypeSlowly(std::u16string_view text) {
+    for (char16_t c : text) {
+      const std::string character = kv::win32::toUtf8(std::u16string(1, c));
+      const std::string action = c == u' ' ? "key space" : "type '" + character + "'";
+      ASSERT_EQ(Shell("LC_ALL=C.UTF-8 xdotool " + action + "; sleep 0.3"), 0) << action;
+    }
+  }
+
+  // Polls every 100 ms, `tries` times.
+  bool WaitFor(const std::function<bool()>& done, int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -204,22 +216,40 @@ TEST_F(PhoneditEndToEndTest, AWordAddedAndAppliedChangesWhatTheEngineSaysUntilIt
   ASSERT_TRUE(fs::exists(Host(kPublished)));
 
   // The editor, started from the program folder as the programs start it.
-  const std::string program = kvtest::binDir() + "/KV_UserDefine";
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, Host(kProgramFolder).c_str());
-  ASSERT_EQ(posix_spawn(&editor_, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  const std::string window = WindowNamed("^自定發音");
-  ASSERT_FALSE(window.empty()) << "the editor did not show";
-
-  // Once the editor has settled, the word edit has the focus and the
-  // Zhuyin edit is the next tab stop; Enter presses Add; Alt+U is Apply.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  Keys(window, {"type --delay 80 '貓咪'", "key Tab", "type --delay 80 'ㄇㄧㄠ ㄇㄧ'", "key Return"});
-  ASSERT_TRUE(WaitFor([&] { return Output("xdotool getwindowname " + window).find("(*)") != std::string::npos; }))
-      << "not added" << Diagnose("not-added");
+  // Once it has settled, the word edit has the focus and the Zhuyin edit is
+  // the next tab stop; Enter presses Add. xdotool types a character by
+  // mapping a spare key to it for the moment, which a loaded machine can
+  // let the editor read after the mapping has changed again: a start whose
+  // typing went astray (the entry refused, the caption not marked) is
+  // ended and made again.
+  std::string window;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (editor_ > 0) {
+      kill(editor_, SIGKILL);
+      waitpid(editor_, nullptr, 0);
+      editor_ = 0;
+    }
+    const std::string program = kvtest::binDir() + "/KV_UserDefine";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, Host(kProgramFolder).c_str());
+    ASSERT_EQ(posix_spawn(&editor_, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    window = WindowNamed("^自定發音$");
+    ASSERT_FALSE(window.empty()) << "the editor did not show";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Keys(window, {});
+    TypeSlowly(u"貓咪");
+    Keys(window, {"key Tab"});
+    TypeSlowly(u"ㄇㄧㄠ ㄇㄧ");
+    Keys(window, {"key Return"});
+    if (WaitFor([&] { return Output("xdotool getwindowname " + window).find("(*)") != std::string::npos; }, 100)) break;
+    std::printf("attempt %d: not added%s\n", attempt + 1, Diagnose("not-added-" + std::to_string(attempt + 1)).c_str());
+    window.clear();
+  }
+  ASSERT_FALSE(window.empty()) << "the word was never added";
+  // Alt+U is Apply.
   Keys(window, {"key alt+u"});
   const std::string added = Utf16File(u"貓咪\tㄇㄧㄠ\tㄇㄧ\r\n").substr(2);
   ASSERT_TRUE(WaitFor([&] { return ReadBytes(kPublished).find(added) != std::string::npos; }))
