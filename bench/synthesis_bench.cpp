@@ -14,7 +14,7 @@
 
 #include "engine/synth/hsmm_engine.h"
 #include "engine/synth/mlsa_vocoder.h"
-#include "engine/synth/tests/small_model.h"
+#include "engine/testing/small_model.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "engine/sapi/chunk_driver.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -10,10 +9,11 @@
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/mulaw.h"
 #include "engine/text/utterance.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
-constexpr int kPunctuationTone = 6;
 constexpr int kMuLawRate = 8000;
 
 // Up to a buffer's worth now; the rest is owed by the store.
@@ -34,8 +34,8 @@ int MeasureRun(const CTextUnitStore& store, int first, bool* hasSyllable) {
   bool previousMark = false;
   while (n < kMaxChunkUnits && first + n < store.Count()) {
     const TextUnit& u = *store.At(first + n);
-    if (u.type != kUnitText || !u.doubleByte) break;
-    const bool mark = u.tone == kPunctuationTone;
+    if (u.type != UnitType::Text || !u.doubleByte) break;
+    const bool mark = u.tone == kNonChineseTone;
     if (mark && previousMark) break;
     ++n;
     if (!mark) *hasSyllable = true;
@@ -60,7 +60,7 @@ int WordUnits(const CTextUnitStore& store, int first) {
   int n = 1;
   while (n < written && n < kMaxChunkUnits && first + n < store.Count()) {
     const TextUnit& u = *store.At(first + n);
-    if (u.type != kUnitText || u.doubleByte || u.wordGroup != 0 || u.writtenWord[0] != '\0' || u.code > 0x7F ||
+    if (u.type != UnitType::Text || u.doubleByte || u.wordGroup != 0 || u.writtenWord[0] != '\0' || u.code > 0x7F ||
         Lower(u.code) != Lower(static_cast<unsigned char>(head.writtenWord[n]))) {
       break;
     }
@@ -78,14 +78,14 @@ class CChunkDriver final : public IChunkSource {
     CVoiceInstance* voice = utterance.Voice();
     if (!store || !utterance.GetUnit(chunkIndex, cursor)) return false;
     const TextUnit& unit = *store->At(chunkIndex);
-    if (unit.type != kUnitText && unit.type != kUnitSilence) {
+    if (unit.type != UnitType::Text && unit.type != UnitType::Silence) {
       chunk.Reset();
       return true;
     }
     CChineseSynthesizer* chinese = voice ? voice->ChineseSynthesizer() : nullptr;
     CEnglishSynthesizer* english = voice ? voice->EnglishSynthesizer() : nullptr;
     if (!chinese || !english) {
-      std::fprintf(stderr, "vspk_eng: the utterance has no voice to speak with\n");
+      kv::diagnostic("engine", "the utterance has no voice to speak with");
       return false;
     }
     const int chineseRate = chinese->GetSamplingRate();
@@ -106,7 +106,7 @@ class CChunkDriver final : public IChunkSource {
     if (store->eightBit() && chineseRate == kMuLawRate) {
       std::vector<SHORT> linear(static_cast<std::size_t>(samples));
       for (std::size_t i = 0; i < linear.size(); ++i) {
-        linear[i] = static_cast<SHORT>(chunk.samples[2 * i] | (chunk.samples[2 * i + 1] << 8));
+        linear[i] = static_cast<SHORT>(kv::loadLe16(chunk.samples.data() + 2 * i));
       }
       EncodeMuLaw(linear.data(), chunk.samples.data(), linear.size(), 16);
       bytesPerSample = 1;
@@ -135,7 +135,7 @@ class CChunkDriver final : public IChunkSource {
     const TextUnit& unit = *store.At(chunkIndex);
     *unitsUsed = 1;
     const int englishRate = english.GetSamplingRate();
-    if (unit.type == kUnitSilence) {
+    if (unit.type == UnitType::Silence) {
       chunk.SetSilence(true);
       chunk.silenceMs = static_cast<std::int16_t>(std::clamp(unit.silenceLength, 0.0f, 32767.0f));
       return Silence(static_cast<float>(englishRate) * unit.silenceLength * 0.001f, store, chunk);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "engine/sapi/phonetic_dump.h"
 #include "platform/win32/case_fold.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -102,23 +102,23 @@ int ContextCodeFromName(const char16_t* name) {
 
 bool IsReaderContext(int contextCode) { return contextCode != 0 && contextCode != 101 && contextCode != 102; }
 
-int PartOfSpeechTag(SPPARTOFSPEECH partOfSpeech) {
+std::optional<PosTag> PartOfSpeechTag(SPPARTOFSPEECH partOfSpeech) {
   switch (partOfSpeech) {
     case SPPS_NotOverriden:
     case SPPS_Unknown:
-      return -1;
+      return std::nullopt;
     case SPPS_Noun:
-      return 14;
+      return PosTag::Noun;
     case SPPS_Verb:
-      return 30;
+      return PosTag::Verb;
     case SPPS_Modifier:
-      return 0;
+      return PosTag::Modifier;
     case SPPS_Function:
-      return 27;
+      return PosTag::Function;
     case SPPS_Interjection:
-      return 13;
+      return PosTag::Interjection;
   }
-  return 14;
+  return PosTag::Noun;
 }
 
 bool ApplyFragmentState(const SPVSTATE* state, UnitAttributes* block) {
@@ -165,10 +165,10 @@ bool SetPitchInfoName(std::string_view value, const std::string& userFolder) {
     const std::string name(value);
     path = userFolder + "\\" + name;
     if (!CPhoneticDump::IsPlainFileName(name)) {
-      std::fprintf(stderr, "vspk_eng: PitchInfo refused: \"%s\" is not a plain file name\n", name.c_str());
+      kv::diagnostic("engine", "PitchInfo refused: \"" + name + "\" is not a plain file name");
       taken = false;
     } else if (path.size() > kPitchPathLimit) {
-      std::fprintf(stderr, "vspk_eng: PitchInfo refused: the path of \"%s\" is too long\n", name.c_str());
+      kv::diagnostic("engine", "PitchInfo refused: the path of \"" + name + "\" is too long");
       taken = false;
     }
     if (!taken) path.clear();

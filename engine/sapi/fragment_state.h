@@ -5,6 +5,8 @@
 // PitchInfo tag sets.
 #pragma once
 
+#include <optional>
+
 #include <string>
 #include <string_view>
 
@@ -26,10 +28,10 @@ int ContextCodeFromName(const char16_t* name);
 // Whether a context code asks for a context reader (not 0, 101 or 102).
 bool IsReaderContext(int contextCode);
 
-// The part-of-speech tag (0..48) of a SAPI part of speech; -1 when the
-// fragment gives none (SPPS_NotOverriden, SPPS_Unknown). A value SAPI may
-// add beyond the five it defines reads as a noun.
-int PartOfSpeechTag(SPPARTOFSPEECH partOfSpeech);
+// The part-of-speech tag of a SAPI part of speech; none when the fragment
+// gives none (SPPS_NotOverriden, SPPS_Unknown). A value SAPI may add beyond
+// the five it defines reads as a noun.
+std::optional<PosTag> PartOfSpeechTag(SPPARTOFSPEECH partOfSpeech);
 
 // The attribute block of a fragment's state (all zero without a state);
 // the pitch-information name is not filled here. Always true.
@@ -43,7 +45,7 @@ void CopyPitchInfoName(UnitAttributes& block);
 // Sets the name from a PitchInfo tag's value. Only a plain file name is
 // honoured, joined to `userFolder`: a value naming another folder, a drive
 // or a path too long for the block is refused (the name is cleared and the
-// reason goes to standard error), so that spoken text cannot have the
+// reason goes to the diagnostics channel), so that spoken text cannot have the
 // engine write anywhere else. An empty value clears the name. Answers
 // whether the value was taken.
 bool SetPitchInfoName(std::string_view value, const std::string& userFolder);

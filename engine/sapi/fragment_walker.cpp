@@ -1,13 +1,13 @@
 #include "engine/sapi/fragment_walker.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "engine/sapi/fragment_state.h"
 #include "engine/sapi/fragment_tags.h"
 #include "engine/sapi/phone_code.h"
 #include "engine/text/utterance.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ constexpr SPPHONEID kLastSyllableId = 422;
 constexpr SPPHONEID kFirstToneId = 10;
 constexpr SPPHONEID kLastToneId = 14;
 constexpr SPPHONEID kSyllableBoundaryId = 1;
-// A pronunciation without a part of speech gives its units this class.
-constexpr int kPronunciationTag = 1;
 
 // Separator texts of the phone ids 1..7.
 constexpr const char16_t* kSeparators[] = {u"", u"！", u"", u"，", u"。", u"？", u" "};
@@ -157,7 +155,7 @@ HRESULT CFragmentWalker::ParseTextFragments(CUtterance& utterance, const std::st
         break;
     }
     if (!ok) {
-      std::fprintf(stderr, "vspk_eng: the text at position %d could not be read; the request ends there\n",
+      kv::diagnosticf("engine", "the text at position %d could not be read; the request ends there",
                    OffsetOf(fragment) + (fragment.State.eAction == SPVA_Pronounce ? 0 : position_));
       current_ = nullptr;
       position_ = 0;
@@ -187,12 +185,12 @@ bool CFragmentWalker::ReadText(CUtterance& utterance, const SPVTEXTFRAG& fragmen
     return true;
   }
   const std::int32_t entry = position_;
-  const int tag = PartOfSpeechTag(fragment.State.ePartOfSpeech);
+  const std::optional<PosTag> tag = PartOfSpeechTag(fragment.State.ePartOfSpeech);
   const int context = ContextCodeFromName(fragment.State.Context.pCategory);
   bool ended = false;
   bool ok;
-  if (tag >= 0) {
-    ok = utterance.AddTaggedText(text.data(), &position_, length, OffsetOf(fragment), block, tag, &ended);
+  if (tag) {
+    ok = utterance.AddTaggedText(text.data(), &position_, length, OffsetOf(fragment), block, *tag, &ended);
   } else if (IsReaderContext(context)) {
     ok = utterance.AddContextText(text.data(), &position_, length, OffsetOf(fragment), block, context, &ended);
   } else {
@@ -226,8 +224,9 @@ bool CFragmentWalker::ReadPronunciation(CUtterance& utterance, const SPVTEXTFRAG
   position_ = static_cast<std::int32_t>(p);
   if (!meaningful) return true;
 
-  int tag = PartOfSpeechTag(fragment.State.ePartOfSpeech);
-  if (tag < 0) tag = kPronunciationTag;
+  // A pronunciation without a part of speech gives its units tag 1, as a
+  // Zhuyin letter of the text has.
+  const PosTag tag = PartOfSpeechTag(fragment.State.ePartOfSpeech).value_or(PosTag::Conjunction);
   // Syllables in a row are one word; a separator ends it and is read as its
   // text. Ids the engine does not use are skipped.
   std::vector<std::int32_t> syllables;

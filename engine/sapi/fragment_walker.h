@@ -51,7 +51,7 @@ class CFragmentWalker {
   // Fills the utterance with the next sentence: S_OK with units in it,
   // S_FALSE when the fragments are used up (the utterance is then left as
   // it was), E_FAIL when a text input refused a fragment (the reason goes to
-  // standard error and the walk ends there). `userFolder` is where a
+  // the diagnostics channel and the walk ends there). `userFolder` is where a
   // PitchInfo file name may point.
   HRESULT ParseTextFragments(CUtterance& utterance, const std::string& userFolder);
 

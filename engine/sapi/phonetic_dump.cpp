@@ -1,13 +1,14 @@
 #include "engine/sapi/phonetic_dump.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
+#include "engine/data/data_file.h"
 #include "engine/sapi/phone_code.h"
-#include "engine/text/data_bytes.h"
+#include "engine/text/chinese_codes.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
@@ -16,9 +17,6 @@ namespace {
 
 // The request is a number and a name; anything longer is not a request.
 constexpr std::size_t kRequestReadLimit = 4096;
-
-constexpr WORD kQuestionMark = 0xA148;     // ？
-constexpr WORD kExclamationMark = 0xA149;  // ！
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -68,11 +66,10 @@ bool CPhoneticDump::IsPlainFileName(std::string_view ansiName) {
 
 int CPhoneticDump::OpenRequest(const std::string& userFolder) {
   Finish();
-  std::ifstream in(kv::win32::hostPathA(userFolder + "\\" + kDumpRequestName), std::ios::binary);
-  if (!in) return mode_;
-  std::string text(kRequestReadLimit, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::filesystem::path request = kv::win32::hostPathA(userFolder + "\\" + kDumpRequestName);
+  std::string text;
+  // No request is the usual case; one that cannot be read is said.
+  if (ReadDataFile(request, kRequestReadLimit, text, /*quietWhenMissing=*/true)) return mode_;
 
   int mode = kDumpNone;
   std::string name;
@@ -80,18 +77,18 @@ int CPhoneticDump::OpenRequest(const std::string& userFolder) {
   // The file must stay in the user folder: a request file is machine-wide,
   // and any process that speaks would write wherever it points.
   if (name.size() > kDumpNameLimit || !IsPlainFileName(name)) {
-    std::fprintf(stderr, "engine: dump request refused: \"%s\" is not a plain file name\n", name.c_str());
+    kv::diagnostic("engine", "dump request refused: \"" + name + "\" is not a plain file name");
     return mode_;
   }
   const std::string joined = userFolder + "\\" + name;
   if (joined.size() > kDumpPathLimit) {
-    std::fprintf(stderr, "engine: dump request refused: the path of \"%s\" is too long\n", name.c_str());
+    kv::diagnostic("engine", "dump request refused: the path of \"" + name + "\" is too long");
     return mode_;
   }
 
   std::string head;
   if (HasRecordCount(mode)) {
-    PutLe32(head, 0);
+    kv::ByteWriter<std::string>(head).le32(0);  // the record count, set when finished
   } else {
     head = "\xFF\xFE";
   }
@@ -106,9 +103,9 @@ int CPhoneticDump::OpenRequest(const std::string& userFolder) {
 
 bool CPhoneticDump::Finish() {
   if (mode_ == kDumpNone) return true;
-  if (HasRecordCount(mode_)) SetLe32(bytes_, 0, records_);
+  if (HasRecordCount(mode_)) kv::ByteWriter<std::string>(bytes_).patchLe32(0, records_);
   const bool written = kv::win32::writeFileAtomically(file_, bytes_);
-  if (!written) std::fprintf(stderr, "engine: cannot write the dump file %s\n", file_.c_str());
+  if (!written) kv::diagnostic("engine", "cannot write the dump file " + file_.string());
   mode_ = kDumpNone;
   bytes_.clear();
   records_ = 0;
@@ -135,15 +132,17 @@ void CPhoneticDump::WriteSentence(const CTextUnitStore& store) {
 }
 
 void CPhoneticDump::PutText(std::u16string_view text) {
-  for (char16_t ch : text) PutLe16(bytes_, ch);
+  kv::ByteWriter write(bytes_);
+  for (char16_t ch : text) write.le16(ch);
 }
 
 void CPhoneticDump::WriteSyllables(const CTextUnitStore& store) {
   for (const TextUnit& unit : store.Units()) {
     if (IsMarkupUnit(unit) || KindOfUnit(unit) != UnitKind::Syllable) continue;
-    PutLe32(bytes_, static_cast<DWORD>(unit.textPosition));
-    PutLe16(bytes_, static_cast<WORD>(unit.textLength));
-    PutLe16(bytes_, PhoneCodeOf(unit));
+    kv::ByteWriter write(bytes_);
+    write.le32(static_cast<DWORD>(unit.textPosition));
+    write.le16(static_cast<WORD>(unit.textLength));
+    write.le16(PhoneCodeOf(unit));
     ++records_;
   }
 }
@@ -188,9 +187,10 @@ void CPhoneticDump::WriteWords(const CTextUnitStore& store) {
       ++i;
       continue;
     }
-    PutLe32(bytes_, static_cast<DWORD>(unit.textPosition));
-    bytes_ += static_cast<char>(length);
-    bytes_ += static_cast<char>(wordClass);
+    kv::ByteWriter write(bytes_);
+    write.le32(static_cast<DWORD>(unit.textPosition));
+    write.u8(static_cast<BYTE>(length));
+    write.u8(wordClass);
     ++records_;
     i += std::max<std::size_t>(length, 1);
   }
@@ -210,6 +210,6 @@ void CPhoneticDump::WriteSpelledText(const CTextUnitStore& store) {
     if (unit.code > 0xFF) bytes += static_cast<char>(unit.code >> 8);
     bytes += static_cast<char>(unit.code & 0xFF);
     const std::u16string text = kv::win32::toWide(bytes, 950);
-    PutLe16(bytes_, text.empty() ? u'?' : text[0]);
+    kv::ByteWriter<std::string>(bytes_).le16(text.empty() ? u'?' : text[0]);
   }
 }

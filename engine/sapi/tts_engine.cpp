@@ -2,14 +2,15 @@
 // sentence loop of Speak. The chunk loop is in tts_engine_chunks.cpp.
 #include "engine/sapi/tts_engine.h"
 
-#include <cstdio>
 #include <new>
 
 #include "engine/sapi/phone_code.h"
 #include "engine/sapi/phonetic_dump.h"
 #include "engine/sapi/tts_events.h"
 #include "engine/text/utterance.h"
+#include "platform/base/diagnostics.h"
 #include "platform/com/task_mem.h"
+#include "platform/sapi/wave_format.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/special_folders.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 // The ANSI copy of the voice-data path is held in 256 bytes.
 constexpr std::size_t kVoicePathLimit = 255;
-
-// Frees a task-memory string on every way out.
-struct TaskString {
-  LPWSTR text = nullptr;
-  ~TaskString() { CoTaskMemFree(text); }
-};
 
 // Hands an utterance back to its manager on every way out of Speak.
 class UtteranceLease {
@@ -67,7 +62,7 @@ HRESULT CTTSEngObj::SetObjectToken(ISpObjectToken* token) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {
-    std::fprintf(stderr, "vspk_eng: the voice could not be loaded\n");
+    kv::diagnostic("engine", "the voice could not be loaded");
     return E_FAIL;
   }
 }
@@ -80,17 +75,17 @@ HRESULT CTTSEngObj::GetObjectToken(ISpObjectToken** token) {
 
 HRESULT CTTSEngObj::LoadVoice(const char16_t* valueName) {
   if (!token_) return E_FAIL;
-  TaskString value;
-  if (FAILED(token_->GetStringValue(valueName, &value.text)) || !value.text) return E_FAIL;
-  const std::string path = kv::win32::toMultiByte(value.text);
+  kv::com::TaskMemPtr<WCHAR> value;
+  if (FAILED(token_->GetStringValue(valueName, value.out())) || !value) return E_FAIL;
+  const std::string path = kv::win32::toMultiByte(value.get());
   if (path.size() > kVoicePathLimit) {
     // A cut path would name another file.
-    std::fprintf(stderr, "vspk_eng: the voice data path is longer than %zu bytes\n", kVoicePathLimit);
+    kv::diagnosticf("engine", "the voice data path is longer than %zu bytes", kVoicePathLimit);
     return E_FAIL;
   }
   const std::size_t slash = path.rfind('\\');
   if (slash == std::string::npos) {
-    std::fprintf(stderr, "vspk_eng: the voice data path \"%s\" names no folder\n", path.c_str());
+    kv::diagnostic("engine", "the voice data path \"" + path + "\" names no folder");
     return E_FAIL;
   }
   const std::string folder = path.substr(0, slash);
@@ -104,27 +99,15 @@ HRESULT CTTSEngObj::LoadVoice(const char16_t* valueName) {
   }
   voice_ = voiceManager_.CreateVoiceInstance(folder, path, folder, variant);
   if (!voice_) {
-    std::fprintf(stderr, "vspk_eng: the voice at \"%s\" could not be loaded\n", path.c_str());
+    kv::diagnostic("engine", "the voice at \"" + path + "\" could not be loaded");
     return E_FAIL;
   }
   return S_OK;
 }
 
 HRESULT CTTSEngObj::GetOutputFormat(const GUID*, const WAVEFORMATEX*, GUID* outFormatId, WAVEFORMATEX** outFormat) {
-  if (!outFormatId || !outFormat) return E_POINTER;
-  *outFormat = static_cast<WAVEFORMATEX*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
-  if (!*outFormat) return E_OUTOFMEMORY;
-  WAVEFORMATEX format;
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 1;
-  format.nSamplesPerSec = kEngineOutputRate;
-  format.nAvgBytesPerSec = kEngineOutputRate * 2;
-  format.nBlockAlign = 2;
-  format.wBitsPerSample = 16;
-  format.cbSize = 0;
-  **outFormat = format;
-  *outFormatId = SPDFID_WaveFormatEx;
-  return S_OK;
+  // One format whatever the target asks: the site converts.
+  return kv::sapi::pcmOutputFormat(kEngineOutputRate, 16, 1, outFormatId, outFormat);
 }
 
 WORD CTTSEngObj::PhoneCodeOfUnit(const CUtterance* utterance, int index) {
@@ -147,7 +130,7 @@ HRESULT CTTSEngObj::Speak(DWORD, REFGUID, const WAVEFORMATEX* format, const SPVT
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   } catch (...) {
-    std::fprintf(stderr, "vspk_eng: Speak failed unexpectedly\n");
+    kv::diagnostic("engine", "Speak failed unexpectedly");
     return E_FAIL;
   }
 }
@@ -173,7 +156,6 @@ HRESULT CTTSEngObj::SpeakRequest(const WAVEFORMATEX* format, const SPVTEXTFRAG* 
 
 HRESULT CTTSEngObj::SpeakSentences(CUtterance& utterance, ISpTTSEngineSite* site, CPhoneticDump& dump,
                                    const std::string& userFolder) {
-  bool spoke = false;
   for (;;) {
     const DWORD actions = site->GetActions();
     if (actions & SPVES_ABORT) return S_OK;
@@ -188,10 +170,12 @@ HRESULT CTTSEngObj::SpeakSentences(CUtterance& utterance, ISpTTSEngineSite* site
 
     const HRESULT walked = walker_.ParseTextFragments(utterance, userFolder);
     if (FAILED(walked)) return walked;
-    // The end of the request; one that held nothing to say at all fails.
-    if (walked == S_FALSE) return spoke ? S_OK : E_FAIL;
+    // The end of the request. One that held nothing to say (an empty text,
+    // blanks and line breaks, markup alone) has said it: nothing, and no
+    // failure.
+    if (walked == S_FALSE) return S_OK;
     if (!frontEnd_ || !frontEnd_->RunFrontEnd(utterance, userFolder)) {
-      std::fprintf(stderr, "vspk_eng: a sentence could not be prepared; the request ends there\n");
+      kv::diagnostic("engine", "a sentence could not be prepared; the request ends there");
       return E_FAIL;
     }
     if (site->GetActions() & SPVES_ABORT) return S_OK;
@@ -201,7 +185,6 @@ HRESULT CTTSEngObj::SpeakSentences(CUtterance& utterance, ISpTTSEngineSite* site
 
     HRESULT hr = SendSentenceBoundary(site, audioOffset_, utterance);
     if (FAILED(hr)) return hr;
-    spoke = true;
     if (dump.IsActive()) {
       if (utterance.Store()) dump.WriteSentence(*utterance.Store());
     } else {

@@ -2,12 +2,12 @@
 // then for every chunk its events (bookmark; or phonemes, visemes and words)
 // and its audio.
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/sapi/fragment_state.h"
 #include "engine/sapi/tts_engine.h"
 #include "engine/sapi/tts_events.h"
 #include "engine/text/utterance.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ HRESULT CTTSEngObj::SpeakChunks(CUtterance* utterance, ISpTTSEngineSite* site) {
     // A chunk never covers units the sentence does not have.
     used = std::clamp(used, 0, utterance->Count() - index);
     utterance->GetUnit(index, cursor);
-    if (cursor.UnitType() == kUnitBookmark) {
+    if (cursor.UnitType() == UnitType::Bookmark) {
       char16_t name[kBookmarkNameChars + 1] = {};
       const int length = cursor.BookmarkName(name, kBookmarkNameChars + 1);
       hr = SendBookmark(site, audioOffset_, std::u16string_view(name, static_cast<std::size_t>(length)));
@@ -150,7 +150,7 @@ HRESULT CTTSEngObj::Write(ISpTTSEngineSite* site, const CSynthChunk& chunk) {
   const auto bytes = static_cast<std::size_t>(std::max(chunk.byteCount, 0));
   if (bytes == 0) return S_OK;
   if (bytes > chunk.samples.size()) {
-    std::fprintf(stderr, "vspk_eng: a chunk claims more audio than it holds\n");
+    kv::diagnostic("engine", "a chunk claims more audio than it holds");
     return E_FAIL;
   }
   ULONG written = 0;

@@ -18,21 +18,19 @@ HRESULT SendEvent(ISpTTSEngineSite* site, WORD id, ULONGLONG offset, WPARAM wPar
 }
 
 HRESULT SendBookmark(ISpTTSEngineSite* site, ULONGLONG offset, std::u16string_view name) {
-  auto* copy = static_cast<char16_t*>(CoTaskMemAlloc((name.size() + 1) * sizeof(char16_t)));
+  // The site keeps a copy of its own; this one is freed on the way out.
+  kv::com::TaskMemPtr<char16_t> copy(static_cast<char16_t*>(CoTaskMemAlloc((name.size() + 1) * sizeof(char16_t))));
   if (!copy) return E_OUTOFMEMORY;
-  std::copy(name.begin(), name.end(), copy);
-  copy[name.size()] = 0;
+  std::copy(name.begin(), name.end(), copy.get());
+  copy.get()[name.size()] = 0;
   SPEVENT event;
   event.eEventId = SPEI_TTS_BOOKMARK;
   event.elParamType = SPET_LPARAM_IS_STRING;
   event.ulStreamNum = 0;
   event.ullAudioStreamOffset = offset;
   event.wParam = static_cast<WPARAM>(static_cast<ULONG>(BookmarkNumber(name)));
-  event.lParam = reinterpret_cast<LPARAM>(copy);
-  const HRESULT hr = site->AddEvents(&event, 1);
-  // The site keeps a copy of its own.
-  CoTaskMemFree(copy);
-  return hr;
+  event.lParam = reinterpret_cast<LPARAM>(copy.get());
+  return site->AddEvents(&event, 1);
 }
 
 HRESULT SendSentenceBoundary(ISpTTSEngineSite* site, ULONGLONG offset, const CUtterance& utterance) {

@@ -1,15 +1,16 @@
 #include "engine/synth/chinese_labels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "engine/synth/unit_prosody.h"
 #include "engine/text/text_unit_store.h"
+#include "platform/base/byte_io.h"
 
 namespace {
 
 constexpr std::size_t kS2PSize = 4;  // names per record and bytes per name
-constexpr int kPunctuationTone = 6;
 
 struct PhoneEntry {
   int tone = 0;  // 0 for the markers
@@ -38,7 +39,7 @@ std::vector<PhoneEntry> MakeEntries(const CTextUnitStore& store, int first, int 
   std::vector<PhoneEntry> entries;
   for (int i = 0; i < count; ++i) {
     const TextUnit& u = *store.At(first + i);
-    if (u.spokenTone == kPunctuationTone) {
+    if (u.spokenTone == kNonChineseTone) {
       entries.push_back({0, "601"});
       continue;
     }
@@ -48,7 +49,7 @@ std::vector<PhoneEntry> MakeEntries(const CTextUnitStore& store, int first, int 
       for (WORD k = 0; k < phones.count && k < kS2PSize; ++k) entries.push_back({u.spokenTone, phones.names[k].data()});
     }
     const int next = i + 1 < count ? ReadingOf(*store.At(first + i + 1)) : 0;
-    if (next < 6000) entries.push_back({0, "SP"});
+    if (next < kNonChineseTone * 1000) entries.push_back({0, "SP"});
   }
   entries.push_back({0, "END"});
   return entries;
@@ -138,38 +139,44 @@ std::string Format(const char* format, auto... args) {
   return text;
 }
 
+bool IsPhoneName(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
 }  // namespace
 
-bool ParseSyllablePhones(std::string_view bytes, SyllablePhoneTable& table) {
+bool ParseSyllablePhones(std::string_view bytes, SyllablePhoneTable& table, std::string* problem) {
+  auto refuse = [problem](std::string why) {
+    if (problem) *problem = std::move(why);
+    return false;
+  };
   SyllablePhoneTable parsed{};
-  std::size_t at = 0;
+  kv::ByteReader in(bytes);
+  bool anyPhones = false;
   for (int k = 0; k < kSyllableCount; ++k) {
-    if (bytes.size() - at < 2) {
-      std::fprintf(stderr, "S2P.dat: the file ends inside record %d.\n", k + 1);
-      return false;
-    }
-    const WORD count = static_cast<WORD>(static_cast<BYTE>(bytes[at]) | (static_cast<BYTE>(bytes[at + 1]) << 8));
-    at += 2;
-    if (count > kS2PSize) {
-      std::fprintf(stderr, "S2P.dat: record %d lists %u phones, at most 4 fit.\n", k + 1, count);
-      return false;
-    }
-    if (bytes.size() - at < count * kS2PSize) {
-      std::fprintf(stderr, "S2P.dat: the file ends inside record %d.\n", k + 1);
-      return false;
-    }
+    const std::string record = "record " + std::to_string(k + 1);
+    const WORD count = in.le16();
+    if (!in.ok()) return refuse("the file ends inside " + record);
+    if (count > kS2PSize) return refuse(record + " lists " + std::to_string(count) + " phones, at most 4 fit");
     parsed[k].count = count;
     for (WORD p = 0; p < count; ++p) {
-      const std::string_view name = bytes.substr(at, kS2PSize);
+      const std::string_view name = in.view(kS2PSize);
+      if (!in.ok()) return refuse("the file ends inside " + record);
       const std::size_t length = name.find('\0');
-      if (length == 0 || length == std::string_view::npos) {
-        std::fprintf(stderr, "S2P.dat: record %d holds a phone name that is empty or 4 characters long.\n", k + 1);
-        return false;
-      }
+      // Label nodes hold three characters; the labels' own punctuation
+      // would make a name unreadable in them.
+      if (length == 0 || length == std::string_view::npos || !IsPhoneName(name.substr(0, length)))
+        return refuse(record + " holds a phone name that is empty, 4 characters long or not letters and digits");
       std::copy_n(name.data(), length, parsed[k].names[p].data());
-      at += kS2PSize;
     }
+    anyPhones = anyPhones || count > 0;
   }
+  if (in.remaining() > 0) return refuse("the file is longer than its 420 records");
+  // A table without a single phone (a file of zeros) would speak every
+  // Chinese text as nothing.
+  if (!anyPhones) return refuse("no syllable has phones");
   table = parsed;
   return true;
 }

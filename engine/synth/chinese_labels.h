@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,10 +25,11 @@ struct SyllablePhones {
 using SyllablePhoneTable = std::array<SyllablePhones, kSyllableCount>;
 
 // S2P.dat: 420 records of a 16-bit little-endian count and that many 4-byte,
-// zero-padded names. Refused with a message on standard error: a short
-// file, a count above 4, a name of 4 characters or an empty one (label
-// nodes hold three characters).
-bool ParseSyllablePhones(std::string_view bytes, SyllablePhoneTable& table);
+// zero-padded names. Refused (false, `problem` set): a file shorter or longer
+// than its records, a count above 4, a name of 4 characters, an empty one
+// (label nodes hold three characters) or one of other characters than ASCII
+// letters and digits, and a table in which no syllable has phones.
+bool ParseSyllablePhones(std::string_view bytes, SyllablePhoneTable& table, std::string* problem = nullptr);
 
 struct ChineseLabels {
   std::vector<LabelRecord> labels;

@@ -38,8 +38,3 @@ class CChineseSynthesizer : public virtual CHsmmEngine {
   SyllablePhoneTable phones_{};
   WORD phoneEntries_ = 0;
 };
-
-// Copies generated samples into the chunk as 16-bit little-endian PCM,
-// first growing its buffer to twice the samples plus `slackBytes` when it
-// is too small. False, nothing copied, when memory cannot be had.
-bool StoreChunkSamples(const std::vector<SHORT>& samples, std::size_t slackBytes, CSynthChunk& chunk);

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/sapi/chunk_seam.h"
+#include "engine/synth/synth_chunk.h"
 
 namespace {
 
@@ -17,15 +17,6 @@ constexpr WORD kUnknownEnglishId = 90;
 constexpr std::array<std::string_view, 39> kEnglishPhones = {
     "aa", "ae", "ah", "ao", "aw", "ay", "b",  "ch", "d",  "dh", "eh", "er", "ey", "f",  "g",  "h",  "ih", "iy", "j", "k",
     "l",  "m",  "n",  "ng", "ow", "oy", "p",  "r",  "s",  "sh", "t",  "th", "uh", "uw", "v",  "w",  "y",  "z",  "zh"};
-
-// The text between the first "-" and the first "+" after it.
-std::string_view CentrePhone(std::string_view label) {
-  const std::size_t minus = label.find('-');
-  if (minus == std::string_view::npos) return {};
-  const std::size_t plus = label.find('+', minus + 1);
-  if (plus == std::string_view::npos) return {};
-  return label.substr(minus + 1, plus - minus - 1);
-}
 
 }  // namespace
 

@@ -169,6 +169,17 @@ class TreeReader {
     return -1;
   }
 
+  // Children named by a node line whose own line has not come yet: number
+  // -> (parent index, yes side); and every number named so far.
+  struct Pending {
+    int parent;
+    bool yes;
+  };
+  struct NodeLinks {
+    std::unordered_map<long long, Pending> pending;
+    std::unordered_set<long long> named;
+  };
+
   bool ReadBody(DecisionTree& tree) {
     while (at_ < lines_.size() && TrimLeft(lines_[at_]).empty()) ++at_;
     if (at_ == lines_.size()) {
@@ -176,23 +187,9 @@ class TreeReader {
       return false;
     }
     const std::string_view first = TrimLeft(lines_[at_++]);
-    if (!first.starts_with("{")) {
-      tree.leafPdf = LeafPdf(Tokens(first).empty() ? first : Tokens(first).back());
-      if (tree.leafPdf <= 0) {
-        HsmmError(1, "LoadTreesFile: leaf %.*s has no pdf number above 0.\n", static_cast<int>(first.size()), first.data());
-        return false;
-      }
-      return true;
-    }
+    if (!first.starts_with("{")) return ReadLeafOnlyTree(first, tree);
 
-    // Children that were named but whose node line has not come yet: number
-    // -> (parent index, yes side).
-    struct Pending {
-      int parent;
-      bool yes;
-    };
-    std::unordered_map<long long, Pending> pending;
-    std::unordered_set<long long> named;
+    NodeLinks links;
     bool closed = false;
     while (at_ < lines_.size()) {
       const std::string_view line = TrimLeft(lines_[at_++]);
@@ -202,69 +199,87 @@ class TreeReader {
       }
       const std::vector<std::string_view> tokens = Tokens(line);
       if (tokens.empty()) continue;
-      if (tokens.size() < 4 || !IsNodeNumber(tokens[0])) {
-        HsmmError(1, "LoadTreesFile: malformed node line \"%.*s\".\n", static_cast<int>(line.size()), line.data());
-        return false;
-      }
-      bool ok = false;
-      const long long number = LeadingInteger(tokens[0], ok);
-      const int index = static_cast<int>(tree.nodes.size());
-      if (index == 0) {
-        if (!ok || number != 0) {
-          HsmmError(1, "LoadTreesFile: a tree does not begin with its root node 0.\n");
-          return false;
-        }
-        named.insert(0);
-      } else {
-        auto it = pending.find(number);
-        if (!ok || it == pending.end()) {
-          HsmmError(1, "LoadTreesFile: node %.*s was not given as a child before.\n", static_cast<int>(tokens[0].size()),
-                    tokens[0].data());
-          return false;
-        }
-        TreeNode& parent = tree.nodes[it->second.parent];
-        (it->second.yes ? parent.yes : parent.no) = index;
-        pending.erase(it);
-      }
-      TreeNode node;
-      node.question = FindQuestion(tokens[1]);
-      if (node.question < 0) {
-        HsmmError(1, "FindQuestion: cannot find question %.*s.\n", static_cast<int>(tokens[1].size()), tokens[1].data());
-        return false;
-      }
-      tree.nodes.push_back(node);
-      // Node lines give the "no" child before the "yes" child.
-      for (int side = 0; side < 2; ++side) {
-        const std::string_view child = tokens[2 + side];
-        const bool yes = side == 1;
-        int& slot = yes ? tree.nodes[index].yes : tree.nodes[index].no;
-        if (IsNodeNumber(child)) {
-          const long long childNumber = LeadingInteger(child, ok);
-          if (!ok || !named.insert(childNumber).second) {
-            HsmmError(1, "LoadTreesFile: node %.*s is given as a child twice.\n", static_cast<int>(child.size()),
-                      child.data());
-            return false;
-          }
-          pending[childNumber] = Pending{index, yes};
-          slot = 0;
-        } else {
-          const int pdf = LeafPdf(child);
-          if (pdf <= 0) {
-            HsmmError(1, "LoadTreesFile: leaf %.*s has no pdf number above 0.\n", static_cast<int>(child.size()),
-                      child.data());
-            return false;
-          }
-          slot = LeafChild(pdf);
-        }
-      }
+      if (!ReadNode(line, tokens, tree, links)) return false;
     }
     if (!closed || tree.nodes.empty()) {
       HsmmError(1, "LoadTreesFile: a tree is not closed or has no nodes.\n");
       return false;
     }
-    if (!pending.empty()) {
-      HsmmError(1, "LoadTreesFile: node %lld is named as a child but never defined.\n", pending.begin()->first);
+    if (!links.pending.empty()) {
+      HsmmError(1, "LoadTreesFile: node %lld is named as a child but never defined.\n", links.pending.begin()->first);
       return false;
+    }
+    return true;
+  }
+
+  // A tree that is one leaf: its body is the leaf's name.
+  bool ReadLeafOnlyTree(std::string_view first, DecisionTree& tree) {
+    tree.leafPdf = LeafPdf(Tokens(first).empty() ? first : Tokens(first).back());
+    if (tree.leafPdf <= 0) {
+      HsmmError(1, "LoadTreesFile: leaf %.*s has no pdf number above 0.\n", static_cast<int>(first.size()), first.data());
+      return false;
+    }
+    return true;
+  }
+
+  // One node line "number question no-child yes-child": the root first,
+  // every later node named as a child before its own line.
+  bool ReadNode(std::string_view line, const std::vector<std::string_view>& tokens, DecisionTree& tree,
+                NodeLinks& links) {
+    if (tokens.size() < 4 || !IsNodeNumber(tokens[0])) {
+      HsmmError(1, "LoadTreesFile: malformed node line \"%.*s\".\n", static_cast<int>(line.size()), line.data());
+      return false;
+    }
+    bool ok = false;
+    const long long number = LeadingInteger(tokens[0], ok);
+    const int index = static_cast<int>(tree.nodes.size());
+    if (index == 0) {
+      if (!ok || number != 0) {
+        HsmmError(1, "LoadTreesFile: a tree does not begin with its root node 0.\n");
+        return false;
+      }
+      links.named.insert(0);
+    } else {
+      auto it = links.pending.find(number);
+      if (!ok || it == links.pending.end()) {
+        HsmmError(1, "LoadTreesFile: node %.*s was not given as a child before.\n", static_cast<int>(tokens[0].size()),
+                  tokens[0].data());
+        return false;
+      }
+      TreeNode& parent = tree.nodes[it->second.parent];
+      (it->second.yes ? parent.yes : parent.no) = index;
+      links.pending.erase(it);
+    }
+    TreeNode node;
+    node.question = FindQuestion(tokens[1]);
+    if (node.question < 0) {
+      HsmmError(1, "FindQuestion: cannot find question %.*s.\n", static_cast<int>(tokens[1].size()), tokens[1].data());
+      return false;
+    }
+    tree.nodes.push_back(node);
+    // Node lines give the "no" child before the "yes" child.
+    for (int side = 0; side < 2; ++side) {
+      const std::string_view child = tokens[2 + side];
+      const bool yes = side == 1;
+      int& slot = yes ? tree.nodes[index].yes : tree.nodes[index].no;
+      if (IsNodeNumber(child)) {
+        const long long childNumber = LeadingInteger(child, ok);
+        if (!ok || !links.named.insert(childNumber).second) {
+          HsmmError(1, "LoadTreesFile: node %.*s is given as a child twice.\n", static_cast<int>(child.size()),
+                    child.data());
+          return false;
+        }
+        links.pending[childNumber] = Pending{index, yes};
+        slot = 0;
+      } else {
+        const int pdf = LeafPdf(child);
+        if (pdf <= 0) {
+          HsmmError(1, "LoadTreesFile: leaf %.*s has no pdf number above 0.\n", static_cast<int>(child.size()),
+                    child.data());
+          return false;
+        }
+        slot = LeafChild(pdf);
+      }
     }
     return true;
   }

@@ -65,7 +65,7 @@ enum TreeKind { kDurationTree = 0, kLogF0Tree = 1, kMcepTree = 2 };
 using TreeSet = std::array<TreeFile, 3>;
 
 // Reads a tree file's text into `out` (`which` names the file in messages).
-// Refuses, with a message on standard error, a node that names an unknown
+// Refuses, with a diagnostic, a node that names an unknown
 // question, a node line whose number no earlier line gave as a child, a child
 // given twice or never defined, a leaf whose pdf number is not above 0, and a
 // file without trees; a refused file leaves `out` empty.

@@ -2,9 +2,8 @@
 
 #include <sstream>
 
-#include "engine/sapi/chunk_seam.h"
-#include "engine/synth/chinese_synthesizer.h"
-#include "engine/synth/chunk_timings.h"
+#include "engine/synth/synth_chunk.h"
+#include "engine/synth/chunk_synthesis.h"
 #include "engine/synth/english_labels.h"
 #include "engine/synth/unit_prosody.h"
 #include "engine/text/text_unit_store.h"
@@ -54,18 +53,6 @@ std::vector<LabelRecord> CEnglishSynthesizer::BuildWordLabels(const CTextUnitSto
 }
 
 bool CEnglishSynthesizer::SynthesizeLabels(std::span<const LabelRecord> labels, int* samples, CSynthChunk& chunk) {
-  *samples = 0;
-  if (!IsLoaded()) return false;
   // No pitch file of its own: an earlier Chinese chunk's stays in force.
-  const std::filesystem::path dump = chunk.pitchFile[0] ? kv::win32::hostPathA(chunk.pitchFile) : std::filesystem::path();
-  GeneratedSpeech speech;
-  if (labels.empty() || !GenerateSpeech(labels, dump, speech)) return false;
-  FillChunkTimings(labels, speech.labelFrames, WorkingParameters().framePeriod, GetSamplingRate(),
-                   TimingMode::English, chunk);
-  if (!StoreChunkSamples(speech.samples, static_cast<std::size_t>(GetSamplingRate()), chunk)) {
-    chunk.ReleaseTimings();
-    return false;
-  }
-  *samples = static_cast<int>(speech.samples.size());
-  return true;
+  return SynthesizeLabelsIntoChunk(*this, labels, TimingMode::English, chunk, samples);
 }

@@ -3,30 +3,22 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 
+#include "engine/data/data_file.h"
 #include "engine/synth/hsmm_error.h"
 #include "engine/synth/voicing.h"
 #include "platform/win32/paths.h"
 
 namespace {
 
+// A voice's tree and pdf files are a few megabytes at most.
+constexpr std::size_t kMaxModelFileBytes = std::size_t{256} << 20;
+
 bool ReadModelFile(const std::filesystem::path& folder, const char* name, std::string& bytes) {
   const std::filesystem::path path = kv::win32::resolveIgnoringCase(folder / name);
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) {
-    HsmmError(2, "HsmmGetfp: Cannot open %s.\n", path.string().c_str());
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    HsmmError(2, "HsmmGetfp: Cannot read %s.\n", path.string().c_str());
-    return false;
-  }
-  return true;
+  return !ReadDataFile(path, kMaxModelFileBytes, bytes);
 }
 
 // Every leaf of `tree` names a pdf among the `count` of its state.
@@ -46,7 +38,9 @@ CHsmmEngine::CHsmmEngine(BYTE mcepWindows, BYTE logF0Windows)
     : mcepWindows_(mcepWindows), logF0Windows_(logF0Windows) {}
 
 bool CHsmmEngine::LoadModelParameters(const std::filesystem::path& path) {
-  return LoadModelParameterFile(path, working_, second_);
+  if (!LoadModelParameterFile(path, working_, second_)) return false;
+  parametersRead_ = true;
+  return true;
 }
 
 void CHsmmEngine::Unload() {
@@ -79,7 +73,7 @@ bool CHsmmEngine::LoadFolder(const std::filesystem::path& dir) {
       !ReadModelFile(dir, "sp.bin", sp)) {
     return false;
   }
-  if (working_.rate <= 0 || working_.framePeriod <= 0) {
+  if (!parametersRead_) {
     HsmmError(1, "hsmm_engine: the model parameters (mp.bin) are not loaded.\n");
     return false;
   }
@@ -91,8 +85,20 @@ bool CHsmmEngine::LoadFolder(const std::filesystem::path& dir) {
     HsmmError(1, "hsmm_engine: options '-r' and '-l' are exclusive.\n");
     return false;
   }
-  if (!LoadTreesFile(tdi, kDurationTree, trees_[kDurationTree]) || !LoadTreesFile(tpi, kLogF0Tree, trees_[kLogF0Tree]) ||
-      !LoadTreesFile(tsi, kMcepTree, trees_[kMcepTree]) || !LoadModelFiles(dp, sp, pp, model_)) {
+  // The parsers say what is wrong; the file it is in is said here.
+  const struct {
+    const char* name;
+    const std::string& text;
+    TreeKind kind;
+  } treeFiles[] = {{"tdi.bin", tdi, kDurationTree}, {"tpi.bin", tpi, kLogF0Tree}, {"tsi.bin", tsi, kMcepTree}};
+  for (const auto& file : treeFiles) {
+    if (!LoadTreesFile(file.text, file.kind, trees_[file.kind])) {
+      HsmmError(1, "%s is refused.", kv::win32::resolveIgnoringCase(dir / file.name).string().c_str());
+      return false;
+    }
+  }
+  if (!LoadModelFiles(dp, sp, pp, model_)) {
+    HsmmError(1, "the pdf files dp.bin, sp.bin, pp.bin in %s are refused.", dir.string().c_str());
     return false;
   }
   if (logF0Windows_ < 1 || logF0Windows_ > kMaxWindows || logF0Windows_ != model_.logF0StreamCount) {

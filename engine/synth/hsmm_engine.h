@@ -46,7 +46,7 @@ class CHsmmEngine {
   // LoadModelParameters. Any missing or malformed file, a tree leaf whose pdf
   // number is beyond its state's pdfs, too few log-F0 or mel-cepstrum trees
   // for the states, or window counts that do not fit the model refuse the
-  // load with a message on standard error; the engine stays unloaded.
+  // load with a diagnostic naming the file; the engine stays unloaded.
   bool LoadVoiceModels(const std::filesystem::path& folder, std::string_view modelName, BYTE voiceVariant);
   bool IsLoaded() const { return loaded_ != 0; }
   BYTE VoiceVariant() const { return voiceVariant_; }
@@ -70,6 +70,7 @@ class CHsmmEngine {
   void Unload();
 
   BYTE loaded_ = 0;
+  bool parametersRead_ = false;  // mp.bin has set both parameter sets
   BYTE voiceVariant_ = 0;
   BYTE mcepWindows_;
   BYTE logF0Windows_;

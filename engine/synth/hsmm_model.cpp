@@ -1,45 +1,30 @@
 #include "engine/synth/hsmm_model.h"
 
-#include <bit>
 #include <cstdint>
 #include <new>
 
 #include "engine/synth/hsmm_error.h"
+#include "platform/base/byte_io.h"
 
 namespace {
 
-// Big-endian 32-bit fields read one by one from a file's bytes.
-class BigEndianReader {
- public:
-  explicit BigEndianReader(std::string_view bytes) : bytes_(bytes) {}
-
-  std::size_t Remaining() const { return bytes_.size() - at_; }
-  bool Has(std::size_t fields) const { return fields <= Remaining() / 4; }
-
-  std::uint32_t Word() {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v = (v << 8) | static_cast<BYTE>(bytes_[at_ + k]);
-    at_ += 4;
-    return v;
-  }
-  std::int32_t Int() { return static_cast<std::int32_t>(Word()); }
-  double Real() { return static_cast<double>(std::bit_cast<float>(Word())); }
-
- private:
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-};
+// The pdf files are big-endian 32-bit fields: counts and floats. Every read
+// is preceded by a check that the fields are there.
+bool HasFields(const kv::ByteReader& in, std::size_t fields) { return fields <= in.remaining() / 4; }
+std::size_t FieldsLeft(const kv::ByteReader& in) { return in.remaining() / 4; }
+std::int32_t Int(kv::ByteReader& in) { return static_cast<std::int32_t>(in.be32()); }
+double Real(kv::ByteReader& in) { return static_cast<double>(in.beFloat()); }
 
 // Reads `count` positive 32-bit counts (one per state); false with the
 // message for state k (counted from 0) at the first count not above 0.
-bool ReadStateCounts(BigEndianReader& in, int count, const char* file, const char* message, std::vector<int>& out) {
-  if (!in.Has(static_cast<std::size_t>(count))) {
+bool ReadStateCounts(kv::ByteReader& in, int count, const char* file, const char* message, std::vector<int>& out) {
+  if (!HasFields(in, static_cast<std::size_t>(count))) {
     HsmmError(1, "LoadModelFiles: %s is shorter than its counts.\n", file);
     return false;
   }
   out.resize(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
-    out[k] = in.Int();
+    out[k] = Int(in);
     if (out[k] <= 0) {
       HsmmError(1, message, k);
       return false;
@@ -50,12 +35,12 @@ bool ReadStateCounts(BigEndianReader& in, int count, const char* file, const cha
 
 // The offsets of each state's first pdf, in units of `recordSize`
 // doubles/records per pdf; false when the file cannot hold them all.
-bool StateOffsets(const std::vector<int>& counts, std::size_t recordFields, const BigEndianReader& in, const char* file,
+bool StateOffsets(const std::vector<int>& counts, std::size_t recordFields, const kv::ByteReader& in, const char* file,
                   std::vector<std::size_t>& offsets, std::size_t& total) {
   offsets.clear();
   total = 0;
   std::size_t fields = 0;
-  const std::size_t available = in.Remaining() / 4;
+  const std::size_t available = FieldsLeft(in);
   for (int count : counts) {
     offsets.push_back(total);
     // Checked before multiplying, so a huge count cannot wrap around.
@@ -70,38 +55,38 @@ bool StateOffsets(const std::vector<int>& counts, std::size_t recordFields, cons
 }
 
 bool LoadDurations(std::string_view bytes, ModelSet& out) {
-  BigEndianReader in(bytes);
-  if (!in.Has(2)) {
+  kv::ByteReader in(bytes);
+  if (!HasFields(in, 2)) {
     HsmmError(1, "LoadModelFiles: dp.bin is shorter than its counts.\n");
     return false;
   }
-  out.stateCount = in.Int();
+  out.stateCount = Int(in);
   if (out.stateCount <= 0) {
     HsmmError(1, "LoadModelFiles: #HMM states must be positive value.\n");
     return false;
   }
-  out.durationPdfCount = in.Int();
+  out.durationPdfCount = Int(in);
   if (out.durationPdfCount <= 0) {
     HsmmError(1, "LoadModelFiles: #duration pdf must be positive value.\n");
     return false;
   }
   const std::size_t perPdf = 2 * static_cast<std::size_t>(out.stateCount);
-  if (static_cast<std::size_t>(out.durationPdfCount) > in.Remaining() / 4 / perPdf) {
+  if (static_cast<std::size_t>(out.durationPdfCount) > FieldsLeft(in) / perPdf) {
     HsmmError(1, "LoadModelFiles: dp.bin is shorter than its counts.\n");
     return false;
   }
   out.durationPdfs.resize(perPdf * static_cast<std::size_t>(out.durationPdfCount));
-  for (double& v : out.durationPdfs) v = in.Real();
+  for (double& v : out.durationPdfs) v = Real(in);
   return true;
 }
 
 bool LoadMcep(std::string_view bytes, ModelSet& out) {
-  BigEndianReader in(bytes);
-  if (!in.Has(1)) {
+  kv::ByteReader in(bytes);
+  if (!HasFields(in, 1)) {
     HsmmError(1, "LoadModelFiles: sp.bin is shorter than its counts.\n");
     return false;
   }
-  out.mcepVectorSize = in.Int();
+  out.mcepVectorSize = Int(in);
   if (out.mcepVectorSize <= 0) {
     HsmmError(1, "LoadModelFiles: vector size of mel-cepstrum part must be positive.\n");
     return false;
@@ -115,17 +100,17 @@ bool LoadMcep(std::string_view bytes, ModelSet& out) {
   if (!StateOffsets(out.mcepPdfCount, perPdf, in, "sp.bin", out.mcepOffset, pdfs)) return false;
   for (std::size_t& offset : out.mcepOffset) offset *= perPdf;
   out.mcepPdfs.resize(pdfs * perPdf);
-  for (double& v : out.mcepPdfs) v = in.Real();
+  for (double& v : out.mcepPdfs) v = Real(in);
   return true;
 }
 
 bool LoadLogF0(std::string_view bytes, ModelSet& out) {
-  BigEndianReader in(bytes);
-  if (!in.Has(1)) {
+  kv::ByteReader in(bytes);
+  if (!HasFields(in, 1)) {
     HsmmError(1, "LoadModelFiles: pp.bin is shorter than its counts.\n");
     return false;
   }
-  out.logF0StreamCount = in.Int();
+  out.logF0StreamCount = Int(in);
   if (out.logF0StreamCount <= 0) {
     HsmmError(1, "LoadModelFiles: #stream for log f0 part must be positive value.\n");
     return false;
@@ -140,10 +125,10 @@ bool LoadLogF0(std::string_view bytes, ModelSet& out) {
   for (std::size_t& offset : out.logF0Offset) offset *= streams;
   out.logF0Pdfs.resize(pdfs * streams);
   for (LogF0Stream& stream : out.logF0Pdfs) {
-    stream.mean = in.Real();
-    stream.variance = in.Real();
-    stream.voicedWeight = in.Real();
-    stream.unvoicedWeight = in.Real();
+    stream.mean = Real(in);
+    stream.variance = Real(in);
+    stream.voicedWeight = Real(in);
+    stream.unvoicedWeight = Real(in);
     const double sum = stream.voicedWeight + stream.unvoicedWeight;
     // Written so that a NaN weight fails too.
     if (!(stream.voicedWeight >= 0 && stream.unvoicedWeight >= 0 && sum >= 0.99 && sum <= 1.01)) {

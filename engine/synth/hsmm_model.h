@@ -54,6 +54,6 @@ struct ModelSet {
 // Reads the three pdf files (their whole bytes) into `out`. Every count must
 // be above 0, every file must hold all the values its counts announce, and
 // each log-F0 stream's voiced and unvoiced weights must be non-negative and
-// sum to 0.99..1.01; anything else is refused with a message on standard
-// error and leaves `out` empty.
+// sum to 0.99..1.01; anything else is refused with a diagnostic
+// and leaves `out` empty.
 bool LoadModelFiles(std::string_view dp, std::string_view sp, std::string_view pp, ModelSet& out);

@@ -6,6 +6,16 @@
 #include <cstring>
 #include <string_view>
 
+// The centre phone of a full-context label: the text between the first "-"
+// and the following "+" (empty when either is missing).
+inline std::string_view CentrePhone(std::string_view label) {
+  const std::size_t minus = label.find('-');
+  if (minus == std::string_view::npos) return {};
+  const std::size_t plus = label.find('+', minus + 1);
+  if (plus == std::string_view::npos) return {};
+  return label.substr(minus + 1, plus - minus - 1);
+}
+
 struct LabelRecord {
   float volumeFactor = 1.0f;
   float pitchFactor = 1.0f;

@@ -1,24 +1,20 @@
 #include "engine/synth/model_writer.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <numeric>
 #include <system_error>
 
+#include "platform/base/byte_io.h"
 #include "platform/win32/files.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
-void PutBe32(std::string& out, std::uint32_t v) {
-  for (int k = 3; k >= 0; --k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-void PutInt(std::string& out, int v) { PutBe32(out, static_cast<std::uint32_t>(v)); }
-void PutReal(std::string& out, double v) { PutBe32(out, std::bit_cast<std::uint32_t>(static_cast<float>(v))); }
-void PutLeDouble(std::string& out, double v) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-  for (int k = 0; k < 8; ++k) out += static_cast<char>((bits >> (8 * k)) & 0xFF);
-}
+using Writer = kv::ByteWriter<std::string>;
+
+// The pdf files' fields: big-endian 32-bit integers and floats.
+void PutInt(Writer& out, int v) { out.be32(static_cast<std::uint32_t>(v)); }
+void PutReal(Writer& out, double v) { out.beFloat(static_cast<float>(v)); }
 
 const char* LeafPrefix(TreeKind kind) {
   switch (kind) {
@@ -40,7 +36,7 @@ std::size_t Sum(const std::vector<int>& counts) {
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   if (kv::win32::writeFileAtomically(path, bytes)) return true;
-  std::fprintf(stderr, "model writer: cannot write %s.\n", path.string().c_str());
+  kv::diagnostic("engine", "model writer: cannot write " + path.string());
   return false;
 }
 
@@ -75,11 +71,12 @@ std::string TreeFileText(const TreeFile& file, TreeKind kind) {
 
 std::string DurationPdfBytes(const ModelSet& model) {
   if (model.durationPdfs.size() != 2 * static_cast<std::size_t>(model.stateCount) * model.durationPdfCount) return {};
-  std::string out;
+  std::string bytes;
+  Writer out(bytes);
   PutInt(out, model.stateCount);
   PutInt(out, model.durationPdfCount);
   for (double v : model.durationPdfs) PutReal(out, v);
-  return out;
+  return bytes;
 }
 
 std::string McepPdfBytes(const ModelSet& model) {
@@ -87,11 +84,12 @@ std::string McepPdfBytes(const ModelSet& model) {
       model.mcepPdfs.size() != Sum(model.mcepPdfCount) * 2 * model.mcepVectorSize) {
     return {};
   }
-  std::string out;
+  std::string bytes;
+  Writer out(bytes);
   PutInt(out, model.mcepVectorSize);
   for (int count : model.mcepPdfCount) PutInt(out, count);
   for (double v : model.mcepPdfs) PutReal(out, v);
-  return out;
+  return bytes;
 }
 
 std::string LogF0PdfBytes(const ModelSet& model) {
@@ -99,7 +97,8 @@ std::string LogF0PdfBytes(const ModelSet& model) {
       model.logF0Pdfs.size() != Sum(model.logF0PdfCount) * model.logF0StreamCount) {
     return {};
   }
-  std::string out;
+  std::string bytes;
+  Writer out(bytes);
   PutInt(out, model.logF0StreamCount);
   for (int count : model.logF0PdfCount) PutInt(out, count);
   for (const LogF0Stream& stream : model.logF0Pdfs) {
@@ -108,20 +107,21 @@ std::string LogF0PdfBytes(const ModelSet& model) {
     PutReal(out, stream.voicedWeight);
     PutReal(out, stream.unvoicedWeight);
   }
-  return out;
+  return bytes;
 }
 
 std::string ModelParameterBytes(const SynthesisParameters& working, const SynthesisParameters* second) {
-  std::string out;
+  std::string bytes;
+  Writer out(bytes);
   for (const SynthesisParameters* set : {&working, second}) {
     if (!set) continue;
     for (double v : {static_cast<double>(set->rate), static_cast<double>(set->framePeriod), set->durationRho,
                      set->alpha, set->f0Scale, set->f0Offset, set->voicingThreshold, set->postfilterBeta, set->length,
                      set->gain, set->stateAlignment ? 1.0 : 0.0, set->phoneAlignment ? 1.0 : 0.0}) {
-      PutLeDouble(out, v);
+      out.leDouble(v);
     }
   }
-  return out;
+  return bytes;
 }
 
 bool WriteModelFolder(const std::filesystem::path& folder, const TreeSet& trees, const ModelSet& model) {
@@ -129,7 +129,7 @@ bool WriteModelFolder(const std::filesystem::path& folder, const TreeSet& trees,
   const std::string sp = McepPdfBytes(model);
   const std::string pp = LogF0PdfBytes(model);
   if (dp.empty() || sp.empty() || pp.empty()) {
-    std::fprintf(stderr, "model writer: the model's arrays disagree with its counts.\n");
+    kv::diagnostic("engine", "model writer: the model's arrays disagree with its counts");
     return false;
   }
   std::error_code ec;
@@ -147,10 +147,10 @@ bool WriteModelParameters(const std::filesystem::path& path, const SynthesisPara
 
 std::string SyllablePhoneBytes(const SyllablePhoneTable& table) {
   std::string bytes;
+  Writer out(bytes);
   for (const SyllablePhones& s : table) {
-    bytes.push_back(static_cast<char>(s.count & 0xFF));
-    bytes.push_back(static_cast<char>(s.count >> 8));
-    for (WORD k = 0; k < s.count; ++k) bytes.append(s.names[k].data(), 4);
+    out.le16(s.count);
+    for (WORD k = 0; k < s.count; ++k) out.bytes(s.names[k].data(), 4);
   }
   return bytes;
 }

@@ -31,7 +31,7 @@ std::string SyllablePhoneBytes(const SyllablePhoneTable& table);
 std::string ModelParameterBytes(const SynthesisParameters& working, const SynthesisParameters* second);
 
 // Writes the six model files into `folder` (created when missing). False
-// with a message on standard error when a file cannot be written or the
+// with a diagnostic when a file cannot be written or the
 // model's arrays disagree with its counts.
 bool WriteModelFolder(const std::filesystem::path& folder, const TreeSet& trees, const ModelSet& model);
 bool WriteModelParameters(const std::filesystem::path& path, const SynthesisParameters& working,

@@ -36,10 +36,17 @@ void ParameterStream::Generate() {
   band1_.assign(cells, 0.0);
   band2_.assign(cells, 0.0);
   rhs_.assign(cells, 0.0);
-  std::vector<double>* bands[3] = {&diag_, &band1_, &band2_};
+  AccumulateNormalEquations();
+  FactorBands();
+  SolveBands();
+}
 
-  // W' U W and W' U m, observation frame by observation frame; the terms of
-  // a window that fall outside 0..T-1 are dropped.
+// W' U W and W' U m, observation frame by observation frame; the terms of
+// a window that fall outside 0..T-1 are dropped.
+void ParameterStream::AccumulateNormalEquations() {
+  const int T = frames_;
+  const int M = order_;
+  std::vector<double>* bands[3] = {&diag_, &band1_, &band2_};
   for (int t = 0; t < T; ++t) {
     for (int w = 0; w < windows_; ++w) {
       const double* u = ivar_.data() + static_cast<std::size_t>(t) * vectorSize_ + w * M;
@@ -63,9 +70,13 @@ void ParameterStream::Generate() {
       }
     }
   }
+}
 
-  // L D L' in place: diag_ becomes D, band1_/band2_ the entries of L' one and
-  // two places right of the diagonal.
+// L D L' in place: diag_ becomes D, band1_/band2_ the entries of L' one and
+// two places right of the diagonal.
+void ParameterStream::FactorBands() {
+  const int T = frames_;
+  const int M = order_;
   for (int t = 0; t < T; ++t) {
     double* D = diag_.data() + static_cast<std::size_t>(t) * M;
     double* U1 = band1_.data() + static_cast<std::size_t>(t) * M;
@@ -93,8 +104,12 @@ void ParameterStream::Generate() {
       }
     }
   }
+}
 
-  // Forward substitution (L g = r) in rhs_, then backward (D L' c = g).
+// Forward substitution (L g = r) in rhs_, then backward (D L' c = g).
+void ParameterStream::SolveBands() {
+  const int T = frames_;
+  const int M = order_;
   for (int t = 1; t < T; ++t) {
     double* g = rhs_.data() + static_cast<std::size_t>(t) * M;
     const double* g1 = g - M;

@@ -48,6 +48,12 @@ class ParameterStream {
   const double* Static(int t) const { return static_.data() + static_cast<std::size_t>(t) * order_; }
 
  private:
+  // The steps of Generate: the band of W' U W and W' U m, its L D L'
+  // factoring, then the substitutions that give the static values.
+  void AccumulateNormalEquations();
+  void FactorBands();
+  void SolveBands();
+
   int frames_ = 0;
   int vectorSize_ = 0;
   int order_ = 0;

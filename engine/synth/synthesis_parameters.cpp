@@ -1,24 +1,20 @@
 #include "engine/synth/synthesis_parameters.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "engine/data/data_file.h"
 #include "engine/synth/hsmm_error.h"
+#include "platform/base/byte_io.h"
 
 namespace {
 
 constexpr std::size_t kSetSize = 12;
 constexpr double kMaxRate = 1000000.0;
 
-double LeDouble(std::string_view bytes, std::size_t index) {
-  std::uint64_t v = 0;
-  for (int k = 7; k >= 0; --k) v = (v << 8) | static_cast<BYTE>(bytes[index * 8 + k]);
-  return std::bit_cast<double>(v);
-}
+// Value `index` of the file; the caller has checked that it is there.
+double LeDouble(std::string_view bytes, std::size_t index) { return kv::loadLeDouble(bytes.data() + index * 8); }
 
 bool FillSet(std::string_view bytes, std::size_t first, SynthesisParameters& set) {
   const double rate = LeDouble(bytes, first + 0);
@@ -72,19 +68,8 @@ bool ParseModelParameters(std::string_view bytes, SynthesisParameters& working, 
 
 bool LoadModelParameterFile(const std::filesystem::path& path, SynthesisParameters& working,
                             SynthesisParameters& second) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "File: %s can not opened!\n", path.string().c_str());
-    return false;
-  }
-  // One value more than two sets is enough to tell a file too long.
-  std::string bytes(2 * kSetSize * 8 + 8, '\0');
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  if (file.bad()) {
-    std::fprintf(stderr, "File: %s can not be read!\n", path.string().c_str());
-    return false;
-  }
+  // Two sets are the most a file holds; a longer one is refused unread.
+  std::string bytes;
+  if (ReadDataFile(path, 2 * kSetSize * 8, bytes)) return false;
   return ParseModelParameters(bytes, working, second);
 }

@@ -8,17 +8,20 @@
 
 #include "platform/win32/types.h"
 
+// The defaults are a plain 16 kHz voice (5 ms frames, all-pass constant
+// 0.42, F0 and gain unchanged), so that a set made in code speaks; a voice's
+// sets are always read whole from its mp.bin.
 struct SynthesisParameters {
-  int rate = 0;                   // sampling rate in Hz
-  int framePeriod = 0;            // samples per frame
+  int rate = 16000;               // sampling rate in Hz
+  int framePeriod = 80;           // samples per frame
   double durationRho = 0;         // standard deviations added to state durations
-  double alpha = 0;               // all-pass constant of the mel-cepstrum
-  double f0Scale = 0;             // multiplies F0 in Hz
+  double alpha = 0.42;            // all-pass constant of the mel-cepstrum
+  double f0Scale = 1;             // multiplies F0 in Hz
   double f0Offset = 0;            // added to F0 after scaling
   double postfilterBeta = 0;      // 0: no postfilter
-  double voicingThreshold = 0;    // a state is voiced above this voiced weight
+  double voicingThreshold = 0.5;  // a state is voiced above this voiced weight
   double length = 0;              // requested utterance length in seconds, 0: free
-  double gain = 0;                // multiplies every output sample
+  double gain = 1;                // multiplies every output sample
   BYTE stateAlignment = 0;
   BYTE phoneAlignment = 0;
 };
@@ -33,7 +36,8 @@ struct SynthesisParameters {
 // counts as 0.
 bool ParseModelParameters(std::string_view bytes, SynthesisParameters& working, SynthesisParameters& second);
 
-// Reads the file; a missing file or a refused one is reported on standard
-// error and leaves both sets unchanged.
+// Reads the file (at most two sets' bytes); a missing, unreadable or
+// refused file is reported on the diagnostics channel and leaves both sets
+// unchanged.
 bool LoadModelParameterFile(const std::filesystem::path& path, SynthesisParameters& working,
                             SynthesisParameters& second);

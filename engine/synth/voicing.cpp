@@ -19,14 +19,6 @@ PhoneClass ClassOf(std::string_view phone) {
 
 }  // namespace
 
-std::string_view CentrePhone(std::string_view label) {
-  const std::size_t minus = label.find('-');
-  if (minus == std::string_view::npos) return {};
-  const std::size_t plus = label.find('+', minus + 1);
-  if (plus == std::string_view::npos) return {};
-  return label.substr(minus + 1, plus - minus - 1);
-}
-
 void SmoothVoicing(ChunkModel& chunk) {
   const int S = chunk.stateCount;
   if (S != 3 && S != 5) return;

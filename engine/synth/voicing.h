@@ -7,10 +7,6 @@
 
 #include "engine/synth/label_model.h"
 
-// The centre phone of a full-context label: the text between the first "-"
-// and the following "+" (empty when either is missing).
-std::string_view CentrePhone(std::string_view label);
-
 // Changes the voiced flags only when the model has 3 or 5 states and every
 // label's centre phone is a Mandarin phone ("P..."), "sil" or "sp".
 void SmoothVoicing(ChunkModel& chunk);

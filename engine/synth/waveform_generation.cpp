@@ -1,10 +1,11 @@
 #include "engine/synth/waveform_generation.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+#include "platform/base/byte_io.h"
 
 namespace {
 
@@ -60,10 +61,8 @@ void AppendF0Dump(const std::filesystem::path& path, const std::vector<float>& f
   if (!file) return;
   std::string bytes;
   bytes.reserve(f0.size() * 4);
-  for (float value : f0) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((bits >> (8 * k)) & 0xFF);
-  }
+  kv::ByteWriter out(bytes);
+  for (float value : f0) out.leFloat(value);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 

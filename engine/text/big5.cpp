@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/text/chinese_codes.h"
 #include "platform/win32/codepage.h"
 
 namespace big5 {
@@ -22,13 +23,13 @@ bool IsSymbol(std::uint16_t code) { return IsValid(code) && Lead(code) < 0xA4; }
 
 bool IsSentenceFinal(std::uint16_t code) {
   switch (code) {
-    case 0xA143:  // 。
-    case 0xA146:  // ；
-    case 0xA151:  // ﹔
-    case 0xA148:  // ？
-    case 0xA153:  // ﹖
-    case 0xA149:  // ！
-    case 0xA154:  // ﹗
+    case kIdeographicFullStop:
+    case kSemicolon:
+    case kSmallSemicolon:
+    case kQuestionMark:
+    case kSmallQuestionMark:
+    case kExclamationMark:
+    case kSmallExclamationMark:
       return true;
     default:
       return false;
@@ -60,7 +61,7 @@ int SymbolIndex(std::uint16_t code) {
 std::uint16_t SymbolCode(int index) {
   const int row = index / 157, column = index % 157;
   const int trail = column < 63 ? column + 0x40 : column + 0x62;
-  return static_cast<std::uint16_t>(((0xA1 + row) << 8) | trail);
+  return Pair(static_cast<std::uint8_t>(0xA1 + row), static_cast<std::uint8_t>(trail));
 }
 
 std::string Encode(std::u16string_view text) { return kv::win32::toMultiByte(text, 950); }
@@ -70,7 +71,7 @@ std::vector<std::uint16_t> CodesOf(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b0 = static_cast<std::uint8_t>(text[i]);
     if (b0 > 0x7F && i + 1 < text.size()) {
-      codes.push_back(static_cast<std::uint16_t>((b0 << 8) | static_cast<std::uint8_t>(text[i + 1])));
+      codes.push_back(Pair(text[i], text[i + 1]));
       ++i;
     } else {
       codes.push_back(b0);

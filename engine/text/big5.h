@@ -13,6 +13,13 @@ namespace big5 {
 
 constexpr std::uint8_t Lead(std::uint16_t code) { return static_cast<std::uint8_t>(code >> 8); }
 constexpr std::uint8_t Trail(std::uint16_t code) { return static_cast<std::uint8_t>(code & 0xFF); }
+// The code of a lead and a trail byte (chars of a Big5 text taken as bytes).
+constexpr std::uint16_t Pair(std::uint8_t lead, std::uint8_t trail) {
+  return static_cast<std::uint16_t>((lead << 8) | trail);
+}
+constexpr std::uint16_t Pair(char lead, char trail) {
+  return Pair(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail));
+}
 
 // Lead 0xA1..0xF9 with trail 0x40..0x7E or 0xA1..0xFE, except the holes the
 // engine's Big5 does not use (A3C0.., F9DD.., C6A1.., all of C7 and C8).

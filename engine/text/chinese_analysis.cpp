@@ -14,8 +14,10 @@
 
 namespace {
 
-constexpr WORD kFirstChineseCode = 0xA2AF;
-constexpr WORD kLastChineseCode = 0xF9DC;
+// Full-width digits and letters, Greek, Zhuyin, every Big5 character and the
+// placeholder of pronounced syllables.
+constexpr WORD kFirstChineseCode = kFullWidthDigitZero;
+constexpr WORD kLastChineseCode = 0xF9DC;  // the last Big5 character
 constexpr BYTE kFirstClass = '1';
 // ㄉㄜ, the neutral 的.
 constexpr WORD kDeSyllable = 43;
@@ -113,7 +115,7 @@ class PieceAnalysis {
         if (runStart < 0) runStart = w;
         runLength += length;
       } else if (runStart >= 0) {
-        if (units_[w].breakLevel == kMeasureTag) {
+        if (WordTag(units_[w]) == PosTag::MeasureWord) {
           MergeNumerals(units_.data(), runStart, runLength, length);
         } else if (runLength >= 2) {
           MergeNumerals(units_.data(), runStart, runLength, 0);
@@ -138,7 +140,7 @@ class PieceAnalysis {
         TextUnit& unit = units_[e - 2 + i];
         unit.tone = static_cast<std::uint8_t>(ReadingTone(pair.readings[i]));
         unit.syllableIndex = static_cast<std::uint16_t>(ReadingSyllable(pair.readings[i]));
-        unit.breakLevel = pair.tags[0];
+        SetWordTag(unit, pair.tags[0]);
       }
       MarkWord(units_.data(), e - 2, 2);
       units_[e].tone = 5;

@@ -16,12 +16,6 @@
 // units, with storage of this size.
 constexpr int kPieceUnits = 50;
 
-// Tone of a unit the analysis found not to be Chinese.
-constexpr std::uint8_t kNonChineseTone = 6;
-// Tag 23: numerals; 24: the measure word after them; 15: digit strings.
-constexpr std::uint8_t kNumeralTag = 23;
-constexpr std::uint8_t kMeasureTag = 24;
-constexpr std::uint8_t kDigitStringTag = 15;
 
 // Full-width digits and letters, Greek, Zhuyin, every Big5 character and the
 // placeholder of pronounced syllables (0xA2AF..0xF9DC).

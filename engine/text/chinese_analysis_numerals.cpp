@@ -34,39 +34,42 @@ void Regroup(TextUnit* units, int start, int length, int firstSize, int chunk) {
 
 int WordStartOf(const TextUnit* units, int unit) { return unit - std::max(units[unit].positionInWord - 1, 0); }
 
-}  // namespace
-
-void MergeNumerals(TextUnit* units, int first, int runLength, int followingLength) {
+// Groups closed by scale characters; 零 and 點 stand alone; the rest, with
+// the measure word after the run when there is one, is the last group.
+// Answers the run's tag: a digit string of six or more digits, a numeral as
+// soon as 十, a scale character or 點 is met.
+PosTag GroupNumerals(TextUnit* units, int first, int runLength, int followingLength) {
   const NumeralCodes& codes = Codes();
-  const int end = first + runLength;  // the run is first..end−1
+  const int end = first + runLength;
   const int regionEnd = end + followingLength;
-  std::uint8_t tag = runLength >= 6 ? kDigitStringTag : kNumeralTag;
-
-  // Groups closed by scale characters; 零 and 點 stand alone.
+  PosTag tag = runLength >= 6 ? PosTag::DigitString : PosTag::Numeral;
   int group = first;
   for (int i = first; i < end; ++i) {
     const WORD code = units[i].code;
-    if (code == codes.ten) tag = kNumeralTag;
+    if (code == codes.ten) tag = PosTag::Numeral;
     if (codes.scales.Contains(code)) {
-      tag = kNumeralTag;
+      tag = PosTag::Numeral;
       MarkWord(units, group, i - group + 1);
       group = i + 1;
     } else if (code == codes.zero || code == codes.point) {
-      if (code == codes.point) tag = kNumeralTag;
+      if (code == codes.point) tag = PosTag::Numeral;
       if (i > group) MarkWord(units, group, i - group);
       MarkWord(units, i, 1);
       group = i + 1;
     }
   }
-  // The rest, with the measure word after the run when there is one.
   if (followingLength > 0) {
     MarkWord(units, group, regionEnd - group);
   } else if (group < end) {
     MarkWord(units, group, end - group);
   }
+  return tag;
+}
 
-  // Short groups join their neighbours, words of one character first, as
-  // long as a word stays within five characters.
+// Short groups join their neighbours, words of one character first, as
+// long as a word stays within five characters.
+void JoinShortGroups(TextUnit* units, int first, int end) {
+  const NumeralCodes& codes = Codes();
   for (int pass = 1; pass <= 4; ++pass) {
     for (int u = first; u < end;) {
       if (units[u].positionInWord != 1) {
@@ -90,11 +93,20 @@ void MergeNumerals(TextUnit* units, int first, int runLength, int followingLengt
       u += length == pass ? length : 1;
     }
   }
+}
 
-  for (int i = first; i < regionEnd; ++i) units[i].breakLevel = tag;
+}  // namespace
+
+void MergeNumerals(TextUnit* units, int first, int runLength, int followingLength) {
+  const int end = first + runLength;  // the run is first..end−1
+  const int regionEnd = end + followingLength;
+  const PosTag tag = GroupNumerals(units, first, runLength, followingLength);
+  JoinShortGroups(units, first, end);
+
+  for (int i = first; i < regionEnd; ++i) SetWordTag(units[i], tag);
   const int firstSize = runLength >= 10 ? 4 : 3;
   const int chunk = runLength >= 10 ? 3 : 4;
-  if (tag == kDigitStringTag) {
+  if (tag == PosTag::DigitString) {
     Regroup(units, first, regionEnd - first, firstSize, chunk);
     return;
   }

@@ -20,46 +20,20 @@ int OptionsAt(const CandidateRecord& record, int length) {
   return std::min(options, kMaxTagOptions);
 }
 
-BYTE TagOf(const CandidateRecord& record, int length, int option) {
+PosTag TagOf(const CandidateRecord& record, int length, int option) {
   const WordCandidates& word = record.byLength[length - 1];
-  return option < word.optionCount ? word.tags[option] : 0;
+  return option < word.optionCount ? word.tags[option] : PosTag::Modifier;
 }
 
 bool StartsPresetWord(const TextUnit& unit, int length) {
   return length >= 2 && unit.wordLength == length && unit.positionInWord == 1;
 }
 
-}  // namespace
-
-float HintBonus(const TextUnit* units, const CandidateRecord& record, int lengthIndex) {
-  const WordCandidates& word = record.byLength[lengthIndex];
-  for (int i = 0; i <= lengthIndex; ++i) {
-    const int tone = units[i].tone;
-    const int syllable = units[i].syllableIndex;
-    const WORD reading = word.readings[i];
-    const bool sameSyllable = syllable == ReadingSyllable(reading);
-    const bool sameTone = tone == ReadingTone(reading);
-    if (sameSyllable && sameTone) return static_cast<float>((i + 1) * 400);
-    if (sameSyllable && tone == 0) return static_cast<float>((i + 1) * 100);
-    if (syllable == 0 && sameTone) return static_cast<float>((i + 1) * 100);
-  }
-  return 0;
-}
-
-void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const CChineseDictionary& dictionary,
-                   PathTables& tables) {
-  if (n <= 0) return;
-  n = std::min(n, kPieceUnits);
-  std::array<BYTE, kPieceUnits> presetTone{};
-  std::array<WORD, kPieceUnits> presetSyllable{};
-  for (int i = 0; i < n; ++i) {
-    presetTone[i] = units[i].tone;
-    presetSyllable[i] = units[i].syllableIndex;
-  }
-
-  // Forward pass: the score of the best path that ends with each candidate.
-  // Only candidates that end inside the part are scored; no path can use the
-  // others.
+// Forward pass: the score of the best path that ends with each candidate.
+// Only candidates that end inside the part are scored; no path can use the
+// others.
+void ScorePaths(const TextUnit* units, const CandidateRecord* records, int n, const CChineseDictionary& dictionary,
+                PathTables& tables) {
   for (int p = 0; p < n; ++p) {
     const CandidateRecord& record = records[p];
     for (int length = 1; length <= std::min(kMaxWordLength, n - p); ++length) {
@@ -70,7 +44,7 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
       const bool presetWord = StartsPresetWord(units[p], length) && word.optionCount > 0;
       const float bonus = presetWord ? static_cast<float>(length * 1000) : HintBonus(units + p, record, length - 1);
       for (int o = 0; o < options; ++o) {
-        const int tag = TagOf(record, length, o);
+        const PosTag tag = TagOf(record, length, o);
         const float optionScore = length == 1 ? word.optionScores[o] : 0.0f;
         float best = kNoScore;
         int back = -1;
@@ -100,10 +74,13 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
       }
     }
   }
+}
 
-  // The last word ends at n − 1.
+// The best candidate that ends at n − 1: its length and option.
+void BestLastWord(const CandidateRecord* records, int n, const PathTables& tables, int& lastLength, int& lastOption) {
   float best = kNoScore;
-  int lastLength = 1, lastOption = 0;
+  lastLength = 1;
+  lastOption = 0;
   for (int length = 1; length <= std::min(n, kMaxWordLength); ++length) {
     const int options = OptionsAt(records[n - length], length);
     for (int o = 0; o < options; ++o) {
@@ -114,14 +91,18 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
       }
     }
   }
+}
 
-  // Backtrack, giving every unit of every chosen word its reading and tag.
+// Backtrack from the last word, giving every unit of every chosen word its
+// reading and tag.
+void TakeBestPath(TextUnit* units, const CandidateRecord* records, int n, const PathTables& tables, int lastLength,
+                  int lastOption) {
   int end = n - 1, length = lastLength, option = lastOption;
   while (end >= 0) {
     const int start = end - length + 1;
     const CandidateRecord& record = records[start];
     const WordCandidates& word = record.byLength[length - 1];
-    const BYTE tag = TagOf(record, length, option);
+    const PosTag tag = TagOf(record, length, option);
     for (int i = 0; i < length; ++i) {
       WORD reading = word.readings[i];
       if (length == 1 && option < word.optionCount && word.optionReadings[option] != 0) {
@@ -130,7 +111,7 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
       TextUnit& unit = units[start + i];
       unit.tone = static_cast<std::uint8_t>(ReadingTone(reading));
       unit.syllableIndex = static_cast<std::uint16_t>(ReadingSyllable(reading));
-      unit.breakLevel = tag;
+      SetWordTag(unit, tag);
       unit.wordLength = static_cast<std::uint8_t>(length);
       unit.positionInWord = static_cast<std::uint8_t>(i + 1);
     }
@@ -140,7 +121,40 @@ void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const
     length = back / 16 + 1;
     option = back % 16;
   }
+}
 
+}  // namespace
+
+float HintBonus(const TextUnit* units, const CandidateRecord& record, int lengthIndex) {
+  const WordCandidates& word = record.byLength[lengthIndex];
+  for (int i = 0; i <= lengthIndex; ++i) {
+    const int tone = units[i].tone;
+    const int syllable = units[i].syllableIndex;
+    const WORD reading = word.readings[i];
+    const bool sameSyllable = syllable == ReadingSyllable(reading);
+    const bool sameTone = tone == ReadingTone(reading);
+    if (sameSyllable && sameTone) return static_cast<float>((i + 1) * 400);
+    if (sameSyllable && tone == 0) return static_cast<float>((i + 1) * 100);
+    if (syllable == 0 && sameTone) return static_cast<float>((i + 1) * 100);
+  }
+  return 0;
+}
+
+void SegmentAndTag(TextUnit* units, const CandidateRecord* records, int n, const CChineseDictionary& dictionary,
+                   PathTables& tables) {
+  if (n <= 0) return;
+  n = std::min(n, kPieceUnits);
+  // Tones and syllables given in the text survive the search.
+  std::array<BYTE, kPieceUnits> presetTone{};
+  std::array<WORD, kPieceUnits> presetSyllable{};
+  for (int i = 0; i < n; ++i) {
+    presetTone[i] = units[i].tone;
+    presetSyllable[i] = units[i].syllableIndex;
+  }
+  ScorePaths(units, records, n, dictionary, tables);
+  int lastLength = 1, lastOption = 0;
+  BestLastWord(records, n, tables, lastLength, lastOption);
+  TakeBestPath(units, records, n, tables, lastLength, lastOption);
   for (int i = 0; i < n; ++i) {
     if (presetTone[i] != 0) units[i].tone = presetTone[i];
     if (presetSyllable[i] != 0) units[i].syllableIndex = presetSyllable[i];

@@ -2,6 +2,7 @@
 // that chooses a reader by context code.
 #include <string>
 
+#include "engine/text/chinese_codes.h"
 #include "engine/text/context_readers.h"
 #include "engine/text/context_support.h"
 #include "engine/text/english_numbers.h"
@@ -102,7 +103,6 @@ bool ReadDigitContext(CTextUnitStore& store, int first) {
 
 bool ReadPhoneContext(CTextUnitStore& store, int first) {
   ContextWriter w(store, first);
-  constexpr std::uint16_t kBoxLine = 0xA277;  // ─
   int p = 0;
   while (p < w.InCount()) {
     const int extension = w.MatchesAscii(p, "ext.") ? 4 : w.MatchesAscii(p, "ext") ? 3 : 0;
@@ -140,8 +140,7 @@ bool ReadPhoneContext(CTextUnitStore& store, int first) {
 bool ReadCurrencyContext(CTextUnitStore& store, int first) {
   ContextWriter w(store, first);
   const std::string yuan = Big5Of(u"元");
-  const std::uint16_t yuanCode =
-      static_cast<std::uint16_t>((static_cast<std::uint8_t>(yuan[0]) << 8) | static_cast<std::uint8_t>(yuan[1]));
+  const std::uint16_t yuanCode = big5::Pair(yuan[0], yuan[1]);
   bool currency = false;
   int p = 0;
   while (p < w.InCount()) {

@@ -1,6 +1,6 @@
 #include "engine/text/chinese_dictionary.h"
+#include "platform/base/diagnostics.h"
 
-#include <cstdio>
 
 int FindSpecialReading(WORD code, const SpecialReading* table, int count) {
   if (!table) return -1;
@@ -24,12 +24,12 @@ bool CChineseDictionary::Load(const std::string& folder) {
   std::string problem;
   bool ok = dictionary_.Load(kDicMappingName, dicPath);
   if (ok && !view_.Open(dictionary_.Bytes(), &problem)) {
-    std::fprintf(stderr, "engine data: %s: %s\n", dicPath.c_str(), problem.c_str());
+    kv::diagnostic("engine", dicPath.string() + ": " + problem);
     ok = false;
   }
   if (ok) ok = posFile_.Load(kPosMappingName, posPath);
   if (ok && !pos_.Read(posFile_.Bytes(), &problem)) {
-    std::fprintf(stderr, "engine data: %s: %s\n", posPath.c_str(), problem.c_str());
+    kv::diagnostic("engine", posPath.string() + ": " + problem);
     ok = false;
   }
   if (!ok) {

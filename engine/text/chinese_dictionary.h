@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 #include "engine/text/dictionary_format.h"
 #include "engine/text/dictionary_view.h"
 #include "engine/text/pos_model.h"
@@ -42,10 +42,8 @@ class CChineseDictionary {
   }
 
   // The scaled part-of-speech scores of this process.
-  double StartScore(int tag) const { return pos_.Start(tag); }
-  double TransitionScore(int previous, int current) const {
-    return pos_.Transition(previous, current);
-  }
+  double StartScore(PosTag tag) const { return pos_.Start(tag); }
+  double TransitionScore(PosTag previous, PosTag current) const { return pos_.Transition(previous, current); }
 
   int CharacterCount() const { return view_.CharacterCount(); }
   DWORD EntryCount() const { return view_.EntryCount(); }

@@ -49,7 +49,7 @@ class ContextWriter {
   SourceSpan span_;
 };
 
-// The Big5 text of a UTF-16 literal, converted once per call site's text.
+// The Big5 text of a UTF-16 literal (code page 950), converted at every call.
 std::string Big5Of(std::u16string_view text);
 
 // Reads the digit run at `p` as one number (more than 16 digits: digit by

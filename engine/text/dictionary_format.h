@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "engine/text/pos_tag.h"
 #include "platform/win32/types.h"
 
 inline constexpr char kDicFileName[] = "mDic.dat";
@@ -32,7 +33,6 @@ constexpr std::size_t kDicTagScoresAt = 132;    // per-tag scores of single char
 
 constexpr int kMaxWordLength = 5;
 constexpr int kMaxTagOptions = 16;
-constexpr int kPosTagCount = 49;
 // A polyphonic character has at most 8 readings: a word picks one with a
 // 3-bit selector.
 constexpr int kMaxCharacterReadings = 8;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/text/data_bytes.h"
+#include "platform/base/byte_io.h"
 #include "engine/text/syllable_table.h"
 
 namespace {
@@ -36,20 +36,20 @@ bool DictionaryView::Open(std::span<const BYTE> file, std::string* problem) {
   if (file.size() < kDicHeaderSize) return refuse("shorter than the dictionary header");
   const BYTE* h = file.data();
   if (std::memcmp(h, kDicMagic, kDicMagicSize) != 0) return refuse("not an engine dictionary");
-  const WORD version = GetLe16(h + kDicVersionAt);
+  const WORD version = kv::loadLe16(h + kDicVersionAt);
   if (version != kDicVersion)
     return refuse("dictionary version " + std::to_string(version) + ", not 100");
 
   body_ = h + kDicHeaderSize;
   bodySize_ = file.size() - kDicHeaderSize;
   for (int i = 0; i < kMaxWordLength; ++i) {
-    counts_[i] = GetLe32(h + kDicCountsAt + 4 * i);
-    tableAt_[i] = GetLe32(h + kDicTablesAt + 4 * i);
-    tagListAt_[i] = GetLe32(h + kDicTagListsAt + 4 * i);
+    counts_[i] = kv::loadLe32(h + kDicCountsAt + 4 * i);
+    tableAt_[i] = kv::loadLe32(h + kDicTablesAt + 4 * i);
+    tagListAt_[i] = kv::loadLe32(h + kDicTagListsAt + 4 * i);
   }
-  polyphoneAt_ = GetLe32(h + kDicPolyphoneAt);
-  tagReadingsAt_ = GetLe32(h + kDicTagReadingsAt);
-  tagScoresAt_ = GetLe32(h + kDicTagScoresAt);
+  polyphoneAt_ = kv::loadLe32(h + kDicPolyphoneAt);
+  tagReadingsAt_ = kv::loadLe32(h + kDicTagReadingsAt);
+  tagScoresAt_ = kv::loadLe32(h + kDicTagScoresAt);
 
   if (counts_[0] < 2) return refuse("no character records");
   for (int i = 0; i < kMaxWordLength; ++i) {
@@ -95,7 +95,7 @@ bool DictionaryView::Validate(std::string* problem) const {
     const std::size_t at = firstEntryAt(length);
     DWORD previous = 0;
     for (int r = 0; r <= characterCount_; ++r) {
-      const DWORD first = GetLe16(t1 + static_cast<std::size_t>(r) * kCharRecordSize + at);
+      const DWORD first = kv::loadLe16(t1 + static_cast<std::size_t>(r) * kCharRecordSize + at);
       if (first < previous || first > counts_[length - 1]) {
         *problem = "the T" + std::to_string(length) + " range of character record " +
                    std::to_string(r) + " leaves its table";
@@ -108,12 +108,12 @@ bool DictionaryView::Validate(std::string* problem) const {
     const std::size_t size = WordEntrySize(length);
     for (int r = 0; r < characterCount_; ++r) {
       const BYTE* record = t1 + static_cast<std::size_t>(r) * kCharRecordSize;
-      const DWORD first = GetLe16(record + at);
-      const DWORD end = GetLe16(record + kCharRecordSize + at);
+      const DWORD first = kv::loadLe16(record + at);
+      const DWORD end = kv::loadLe16(record + kCharRecordSize + at);
       WORD codes[kMaxWordLength] = {CodeOfCharIndex(r)};
       for (DWORD e = first; e < end; ++e) {
         const BYTE* entry = body_ + tableAt_[length - 1] + e * size;
-        for (int i = 1; i < length; ++i) codes[i] = GetLe16(entry + 2 * (i - 1));
+        for (int i = 1; i < length; ++i) codes[i] = kv::loadLe16(entry + 2 * (i - 1));
         WordCandidates word;
         if (!FillWord(codes, length, entry, word)) {
           *problem = "word " + std::to_string(e) + " of T" + std::to_string(length) +
@@ -133,26 +133,26 @@ const BYTE* DictionaryView::Record(WORD code) const {
 }
 
 bool DictionaryView::ReadingAt(const BYTE* record, int selector, WORD& reading) const {
-  const WORD field = GetLe16(record + kCharReadingAt);
+  const WORD field = kv::loadLe16(record + kCharReadingAt);
   if ((field >> 13) == 0) {
     reading = field & kReadingValueMask;
   } else {
     const std::uint64_t index = field & kReadingValueMask;
     const std::uint64_t at = polyphoneAt_ + 2 * (index + static_cast<std::uint64_t>(selector));
     if (!fits(bodySize_, at, 2)) return false;
-    reading = GetLe16(body_ + at);
+    reading = kv::loadLe16(body_ + at);
   }
   return validReading(reading);
 }
 
 bool DictionaryView::CharacterTags(const BYTE* record, WordCandidates& out) const {
-  const DWORD packed = GetLe32(record + kCharTagsAt);
+  const DWORD packed = kv::loadLe32(record + kCharTagsAt);
   const int n = static_cast<int>(packed & 15) + 1;
   out.optionCount = 0;
   if (n == 1) {
     const int tag = (packed >> 4) & 63;
-    if (tag >= kPosTagCount) return false;
-    out.tags[0] = static_cast<BYTE>(tag);
+    if (!IsTagNumber(tag)) return false;
+    out.tags[0] = TagOfNumber(static_cast<std::uint8_t>(tag));
     out.optionReadings[0] = 0;
     out.optionScores[0] = 0;
     out.optionCount = 1;
@@ -166,10 +166,10 @@ bool DictionaryView::CharacterTags(const BYTE* record, WordCandidates& out) cons
   }
   for (int k = 0; k < n; ++k) {
     const BYTE tag = body_[tagListAt_[0] + position + k];
-    const WORD reading = GetLe16(body_ + tagReadingsAt_ + 2 * (position + k));
-    const float score = GetLeFloat(body_ + tagScoresAt_ + 4 * (position + k));
-    if (tag >= kPosTagCount || !validReading(reading) || !std::isfinite(score)) return false;
-    out.tags[k] = tag;
+    const WORD reading = kv::loadLe16(body_ + tagReadingsAt_ + 2 * (position + k));
+    const float score = kv::loadLeFloat(body_ + tagScoresAt_ + 4 * (position + k));
+    if (!IsTagNumber(tag) || !validReading(reading) || !std::isfinite(score)) return false;
+    out.tags[k] = TagOfNumber(tag);
     out.optionReadings[k] = reading;
     out.optionScores[k] = score;
   }
@@ -183,8 +183,8 @@ bool DictionaryView::WordTags(DWORD packed, int length, WordCandidates& out) con
   if (n <= 4) {
     for (int k = 0; k < n; ++k) {
       const int tag = (packed >> (4 + 6 * k)) & 63;
-      if (tag >= kPosTagCount) return false;
-      out.tags[k] = static_cast<BYTE>(tag);
+      if (!IsTagNumber(tag)) return false;
+      out.tags[k] = TagOfNumber(static_cast<std::uint8_t>(tag));
     }
   } else {
     const std::uint64_t position = packed >> 4;
@@ -192,8 +192,8 @@ bool DictionaryView::WordTags(DWORD packed, int length, WordCandidates& out) con
     if (!fits(bodySize_, list + position, n)) return false;
     for (int k = 0; k < n; ++k) {
       const BYTE tag = body_[list + position + k];
-      if (tag >= kPosTagCount) return false;
-      out.tags[k] = tag;
+      if (!IsTagNumber(tag)) return false;
+      out.tags[k] = TagOfNumber(tag);
     }
   }
   out.optionCount = n;
@@ -203,8 +203,8 @@ bool DictionaryView::WordTags(DWORD packed, int length, WordCandidates& out) con
 const BYTE* DictionaryView::FindEntry(const WORD* codes, int length) const {
   const BYTE* record = Record(codes[0]);
   const std::size_t at = firstEntryAt(length);
-  DWORD low = GetLe16(record + at);
-  DWORD high = GetLe16(record + kCharRecordSize + at);
+  DWORD low = kv::loadLe16(record + at);
+  DWORD high = kv::loadLe16(record + kCharRecordSize + at);
   const std::size_t size = WordEntrySize(length);
   const BYTE* table = body_ + tableAt_[length - 1];
   while (low < high) {
@@ -212,7 +212,7 @@ const BYTE* DictionaryView::FindEntry(const WORD* codes, int length) const {
     const BYTE* entry = table + middle * size;
     int order = 0;
     for (int i = 1; i < length && order == 0; ++i) {
-      const WORD stored = GetLe16(entry + 2 * (i - 1));
+      const WORD stored = kv::loadLe16(entry + 2 * (i - 1));
       order = codes[i] < stored ? -1 : codes[i] > stored ? 1 : 0;
     }
     if (order == 0) return entry;
@@ -230,8 +230,8 @@ bool DictionaryView::FillWord(const WORD* codes, int length, const BYTE* entry,
   const std::size_t after = 2 * static_cast<std::size_t>(length - 1);
   const int frequency = entry[after];
   const DWORD selectors =
-      SelectorBytes(length) == 1 ? entry[after + 1] : GetLe16(entry + after + 1);
-  const DWORD packed = GetLe32(entry + after + 1 + SelectorBytes(length));
+      SelectorBytes(length) == 1 ? entry[after + 1] : kv::loadLe16(entry + after + 1);
+  const DWORD packed = kv::loadLe32(entry + after + 1 + SelectorBytes(length));
   for (int i = 0; i < length; ++i) {
     if (!ReadingAt(Record(codes[i]), (selectors >> (3 * i)) & 7, out.readings[i])) return false;
   }
@@ -252,7 +252,7 @@ void DictionaryView::LookupWords(const WORD* codes, int last, CandidateRecord& o
   if (!ReadingAt(record, 0, one.readings[0])) one.readings[0] = 0;
   if (!CharacterTags(record, one)) {
     one.optionCount = 1;  // the one-character word always exists
-    one.tags[0] = 0;
+    one.tags[0] = PosTag::Modifier;
   }
   one.score = WordScore(1, record[kCharFrequencyAt]);
   for (int length = 2; length <= last + 1; ++length) {

@@ -13,7 +13,7 @@
 // The dictionary's words of one length that start at one position.
 struct WordCandidates {
   int optionCount = 0;                      // tag options; 0 when there is no such word
-  std::array<BYTE, kMaxTagOptions> tags{};  // part-of-speech tags 0..48
+  std::array<PosTag, kMaxTagOptions> tags{};
   std::array<WORD, kMaxTagOptions>
       optionReadings{};  // one character only: a reading per tag, 0 for none
   std::array<float, kMaxTagOptions> optionScores{};  // one character only: a score per tag

@@ -15,7 +15,7 @@
 // One tag of a character as a one-character word, with the reading and
 // score that go with it (used only when the character has two or more tags).
 struct DicTagOption {
-  BYTE tag = 0;
+  PosTag tag = PosTag::Modifier;
   WORD reading = 0;
   float score = 0;
 };
@@ -34,7 +34,7 @@ struct DicWord {
   std::vector<WORD> codes;     // Big5 codes, each one that CharIndex numbers
   std::vector<WORD> readings;  // one per character, each among its character's readings
   BYTE frequency = 0;
-  std::vector<BYTE> tags;  // 1..16 tags, 0..48
+  std::vector<PosTag> tags;  // 1..16 tags
 };
 
 struct DictionaryContents {

@@ -41,7 +41,7 @@ void WriteWords(CTextUnitStore& store, int first, const std::string& reading) {
     model.textLength = SpanOf(model, last).length;
     model.code = 'a';
     model.doubleByte = 0;
-    model.breakLevel = 12;
+    SetWordTag(model, PosTag::PronouncedWord);
     model.wordLength = 1;
     model.positionInWord = 1;
     model.spokenWord[0] = 0;

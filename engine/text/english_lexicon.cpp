@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
-#include "engine/sapi/shared_data.h"
-#include "engine/text/data_bytes.h"
+#include "engine/data/shared_data.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -53,7 +53,10 @@ bool EnglishDictionary::Open(std::span<const BYTE> file, std::string* problem) {
   Close();
   if (file.size() < 4) return refuse(problem, "shorter than its entry count");
   if (file.size() > UINT32_MAX) return refuse(problem, "too large");
-  const DWORD count = GetLe32(file.data());
+  const DWORD count = kv::loadLe32(file.data());
+  // A file of zeros reads as no entries: every English word would then be
+  // spelled letter by letter.
+  if (count == 0) return refuse(problem, "it holds no entries");
   // Every entry takes at least two bytes (a word byte and a phone byte), so a
   // count beyond that is a damaged file, found before anything is reserved.
   if (count > (file.size() - 4) / 2)
@@ -84,6 +87,11 @@ bool EnglishDictionary::Open(std::span<const BYTE> file, std::string* problem) {
     if (wordEnd >= EntryEnd(i)) {
       Close();
       return refuse(problem, "entry " + std::to_string(i) + " has no phones");
+    }
+    const std::string_view word = Word(static_cast<int>(i));
+    if (std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+      Close();
+      return refuse(problem, "entry " + std::to_string(i) + " has a control character in its word");
     }
     if (i > 0 && compareWords(Word(static_cast<int>(i) - 1), Word(static_cast<int>(i))) >= 0) {
       // Lookups search by halves: an entry out of order would hide others.
@@ -161,8 +169,7 @@ bool CEnglishLexicon::LoadEnglishData(const std::string& folder) {
   if (!shared.Load(folder)) return false;
   std::string problem;
   if (!AttachLocked(shared.Lexicon(), shared.Alphabet(), &problem)) {
-    std::fprintf(stderr, "engine data: the English data in %s cannot be used: %s\n", folder.c_str(),
-                 problem.c_str());
+    kv::diagnostic("engine", "the English data in " + folder + " cannot be used: " + problem);
     shared.Unload();
     return false;
   }

@@ -41,8 +41,9 @@ int EnglishPhoneCode(std::string_view name);
 class EnglishDictionary {
  public:
   // Indexes `file`. Refuses (false, `problem` set) a file shorter than its
-  // count, a count that says more entries than the bytes hold, a word longer
-  // than 127 bytes, a last entry without phones, and words out of order.
+  // count, a count of 0 (a file of zeros), a count that says more entries
+  // than the bytes hold, a word longer than 127 bytes or with a control
+  // character (below 0x20), an entry without phones, and words out of order.
   bool Open(std::span<const BYTE> file, std::string* problem);
   void Close();
 
@@ -78,8 +79,8 @@ class CEnglishLexicon {
 
   // Loads <folder>/mEnglishLexicon.dat and <folder>/mEnglishAlphabet.dat
   // (`folder` in the ANSI code page) through their shared copies and indexes
-  // them. A missing or malformed file fails, says why on standard error and
-  // leaves both unloaded. A loaded lexicon answers true at once.
+  // them. A missing or malformed file fails, says why on the diagnostics
+  // channel and leaves both unloaded. A loaded lexicon answers true at once.
   bool LoadEnglishData(const std::string& folder);
   // Indexes two files' bytes that the caller keeps alive (tests, builders).
   bool Attach(std::span<const BYTE> lexicon, std::span<const BYTE> alphabet, std::string* problem);

@@ -12,7 +12,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool isJoining(char c) { return c == '\'' || c == '-'; }
 
 // A single-byte character of the text; bookmark and silence units are none.
-bool isCharacter(const TextUnit& u) { return u.type == kUnitText && !u.doubleByte; }
+bool isCharacter(const TextUnit& u) { return u.type == UnitType::Text && !u.doubleByte; }
 // The character of such a unit; 0 for a code outside ASCII.
 char characterOf(const TextUnit& u) { return u.code <= 0x7F ? static_cast<char>(u.code) : '\0'; }
 bool isBlank(const TextUnit& u) { return isCharacter(u) && u.code == kPauseCode; }

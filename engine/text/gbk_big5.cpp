@@ -4,7 +4,6 @@
 // The table is built once per process from ICU's simplified-to-traditional
 // mapping, character for character.
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -13,6 +12,7 @@
 
 #include "engine/text/big5.h"
 #include "platform/win32/codepage.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void Build(Table& table) {
   std::unique_ptr<icu::Transliterator> toTraditional(
       icu::Transliterator::createInstance("Hans-Hant", UTRANS_FORWARD, status));
   if (U_FAILURE(status) || !toTraditional) {
-    std::fprintf(stderr, "vspk: no simplified-to-traditional mapping (%s); GBK text stays unread\n",
+    kv::diagnosticf("engine", "no simplified-to-traditional mapping (%s); GBK text stays unread",
                  u_errorName(status));
     return;
   }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/text/data_bytes.h"
 #include "engine/text/english_lexicon.h"
+#include "platform/base/byte_io.h"
 #include "platform/win32/files.h"
 
 namespace {
@@ -39,6 +39,7 @@ bool ParseEnglishPhones(std::string_view names, std::vector<std::uint8_t>& codes
 
 bool BuildEnglishDictionary(std::vector<EnglishEntry> entries, std::string& image, std::string* error) {
   image.clear();
+  if (entries.empty()) return fail(error, "no entries: the engine refuses an empty dictionary");
   if (entries.size() > UINT32_MAX) return fail(error, "too many entries");
   std::sort(entries.begin(), entries.end(), wordLess);
   std::size_t size = 4;
@@ -46,9 +47,11 @@ bool BuildEnglishDictionary(std::vector<EnglishEntry> entries, std::string& imag
     const EnglishEntry& e = entries[i];
     if (e.word.empty()) return fail(error, "an entry has no word");
     if (e.word.size() > kMaxEnglishEntryWord) return fail(error, "the word \"" + e.word + "\" is longer than 127 bytes");
-    for (char c : e.word)
+    for (char c : e.word) {
       if (static_cast<unsigned char>(c) >= kEnglishPhoneByte)
         return fail(error, "the word \"" + e.word + "\" has a byte of 0x80 or above");
+      if (static_cast<unsigned char>(c) < 0x20) return fail(error, "the word \"" + e.word + "\" has a control character");
+    }
     if (e.phones.empty()) return fail(error, "the word \"" + e.word + "\" has no phones");
     for (std::uint8_t p : e.phones)
       if (p >= kEnglishPhoneCount) return fail(error, "the word \"" + e.word + "\" has a phone code above 79");
@@ -58,10 +61,11 @@ bool BuildEnglishDictionary(std::vector<EnglishEntry> entries, std::string& imag
   if (size > UINT32_MAX) return fail(error, "the file would be larger than 4 GB");
 
   image.reserve(size);
-  PutLe32(image, static_cast<DWORD>(entries.size()));
+  kv::ByteWriter out(image);
+  out.le32(static_cast<DWORD>(entries.size()));
   for (const EnglishEntry& e : entries) {
-    image += e.word;
-    for (std::uint8_t p : e.phones) image += static_cast<char>(kEnglishPhoneByte + p);
+    out.bytes(e.word);
+    for (std::uint8_t p : e.phones) out.u8(static_cast<std::uint8_t>(kEnglishPhoneByte + p));
   }
   return true;
 }

@@ -21,9 +21,10 @@ struct EnglishEntry {
 bool ParseEnglishPhones(std::string_view names, std::vector<std::uint8_t>& codes);
 
 // The bytes of a dictionary file holding `entries` (in any order; written
-// sorted by word). Refuses (false, `error` set) an empty word, a word of more
-// than 127 bytes or with a byte of 0x80 or above, a word without phones, a
-// phone code above 79 and a word given twice.
+// sorted by word). Refuses (false, `error` set) what the reader refuses: no
+// entries, an empty word, a word of more than 127 bytes or with a byte of
+// 0x80 or above or below 0x20, a word without phones, a phone code above 79
+// and a word given twice.
 bool BuildEnglishDictionary(std::vector<EnglishEntry> entries, std::string& image, std::string* error);
 bool WriteEnglishDictionaryFile(const std::filesystem::path& file, std::vector<EnglishEntry> entries,
                                 std::string* error);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/text/big5.h"
+#include "engine/text/chinese_codes.h"
 #include "engine/text/number_reading.h"
 #include "engine/text/symbol_tables.h"
 #include "engine/text/token_pass.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-constexpr std::uint16_t kComma = 0xA141;             // ，
-constexpr std::uint16_t kEnumerationComma = 0xA142;  // 、
-constexpr std::uint16_t kFullStop = 0xA144;          // ．
-constexpr std::uint16_t kEllipsis = 0xA14B;          // …
-constexpr std::uint16_t kTwenty = 0xA4DC;            // 廿
-constexpr std::uint16_t kThirty = 0xA4CA;            // 卅
-
-bool IsFullWidthDigit(const TextUnit& u) { return u.doubleByte && u.code >= 0xA2AF && u.code <= 0xA2B8; }
+bool IsFullWidthDigit(const TextUnit& u) { return u.doubleByte && IsFullWidthDigitCode(u.code); }
 
 std::string OwnText(const TextUnit& u) {
   if (!u.doubleByte) return std::string(1, static_cast<char>(u.code));
@@ -51,7 +45,9 @@ std::string SymbolReading(const std::vector<TextUnit>& src, std::size_t k, std::
     if (IsDigitUnit(before) || IsFullWidthDigit(before) || IsDigitUnit(src[k - 1]) || IsFullWidthDigit(src[k - 1]))
       return OwnText(u);
   }
-  if (u.code == kFullStop && k > 0 && k + 1 < real && !written.empty()) {
+  // The full-width full stop ．, not the sentence's 。, reads as 點 between
+  // two Chinese numerals.
+  if (u.code == kFullWidthFullStop && k > 0 && k + 1 < real && !written.empty()) {
     const TextUnit& next = src[k + 1];
     if (written.back().doubleByte && big5::IsChineseNumeral(written.back().code) && next.doubleByte &&
         big5::IsChineseNumeral(next.code))
@@ -228,7 +224,7 @@ int NormalizeText(CTextUnitStore& store) {
   RunCharacterPass(store);
   if (store.Count() > 0) {
     const TextUnit& last = store.Units().back();
-    if (last.type == kUnitText && !last.doubleByte && last.code == 0) {
+    if (last.type == UnitType::Text && !last.doubleByte && last.code == 0) {
       // Anything kept on the sentinel moves to the unit before it.
       if (last.firstMarkup >= 0) {
         UnitListWriter w(store);

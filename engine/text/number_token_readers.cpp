@@ -173,7 +173,7 @@ int ContextScore(const TokenScope& s, int first, const WordList& words) {
   constexpr int kReach = 20;
   for (int d = 1; d <= kReach && first - d >= 0; ++d) {
     const TextUnit& u = *s.At(first - d);
-    if (u.type == kUnitText && u.doubleByte && big5::IsSymbol(u.code)) break;
+    if (u.type == UnitType::Text && u.doubleByte && big5::IsSymbol(u.code)) break;
     if (s.FindAt(first - d, words)) return 100 - d;
   }
   return 0;

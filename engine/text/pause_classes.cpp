@@ -7,25 +7,10 @@
 
 namespace {
 
-constexpr WORD kFullStop = 0xA143;     // 。
-constexpr WORD kSemicolon = 0xA146;    // ；
-constexpr WORD kQuestion = 0xA148;     // ？
-constexpr WORD kExclamation = 0xA149;  // ！
-constexpr WORD kColon = 0xA147;        // ：
-constexpr WORD kDash = 0xA1D0;         // －
-constexpr WORD kPoint = 0xA144;        // ．
-constexpr WORD kOpenParen = 0xA15D;    // （
-constexpr WORD kCloseParen = 0xA15E;   // ）
-constexpr WORD kOpenQuote = 0xA175;    // 「
-constexpr WORD kCloseQuote = 0xA176;   // 」
-constexpr WORD kComma = 0xA141;        // ，
-constexpr WORD kEnumComma = 0xA142;    // 、
-
-// Tags named by the rules.
-constexpr int kDigitsTag = 15, kDateUnitTag = 18, kNumeralTag = 23, kMeasureTag = 24, kLocalityTag = 45;
-
 // Tags before which a pair of phrases is not taken as parallel.
-bool IsWeakParallelTag(int tag) { return tag == 4 || tag == 5 || tag == 11 || tag == 13; }
+bool IsWeakParallelTag(PosTag tag) {
+  return tag == PosTag{4} || tag == PosTag{5} || tag == PosTag{11} || tag == PosTag::Interjection;
+}
 
 // What the rules know about the mark at j and the sentence around it.
 class MarkContext {
@@ -38,7 +23,7 @@ class MarkContext {
     }
     int lastPause = -1;
     for (int i = j_ - 1; i >= 0; --i) {
-      if (u_[i].tone == 6) {
+      if (u_[i].tone == kNonChineseTone) {
         lastPause = i;
         break;
       }
@@ -48,7 +33,7 @@ class MarkContext {
       ++nB_;
       cB_ += WordSize(x);
     }
-    for (int x = k_ + 1; x < W() && u_[starts_[x]].tone != 6; ++x) cA_ += WordSize(x);
+    for (int x = k_ + 1; x < W() && u_[starts_[x]].tone != kNonChineseTone; ++x) cA_ += WordSize(x);
   }
 
   int W() const { return static_cast<int>(starts_.size()); }
@@ -58,9 +43,11 @@ class MarkContext {
   int nB() const { return nB_; }
   int cB() const { return cB_; }
   int cA() const { return cA_; }
-  // The break level of word x's first unit; 0 outside the list (the rules
-  // never ask for one there).
+  // The class byte of word x's first unit (its tag, or the pause class of
+  // a mark decided before); 0 outside the list (the rules never ask for one
+  // there). Tag(x) is the same byte as a tag.
   int T(int x) const { return x >= 0 && x < W() ? u_[starts_[x]].breakLevel : 0; }
+  PosTag Tag(int x) const { return TagOfNumber(static_cast<std::uint8_t>(T(x))); }
 
   // Neighbour characters; 0 where the unit does not exist.
   WORD Code(int index) const { return index >= 0 && index < count_ ? u_[index].code : 0; }
@@ -101,14 +88,14 @@ BYTE QuotationClass(int inside) {
 
 BYTE OpenQuoteClass(const MarkContext& m) {
   for (int i = m.j() + 1; i < m.count(); ++i) {
-    if (m.Code(i) == kCloseQuote) return QuotationClass(i - m.j() - 1);
+    if (m.Code(i) == kCloseCornerBracket) return QuotationClass(i - m.j() - 1);
   }
   return '1';
 }
 
 BYTE CloseQuoteClass(const MarkContext& m) {
   for (int i = m.j() - 1; i >= 0; --i) {
-    if (m.Code(i) == kOpenQuote) return QuotationClass(m.j() - i - 1);
+    if (m.Code(i) == kOpenCornerBracket) return QuotationClass(m.j() - i - 1);
   }
   return '1';
 }
@@ -126,16 +113,16 @@ BYTE CommaClass(const MarkContext& m) {
       (k <= 2 || m.T(k - 2) >= '4' || (m.T(k - 2) >= '1' && m.T(k - 3) >= '4'))) {
     return '3';
   }
-  if (k >= 1 && k <= W - 3 && m.cA() <= 4 && m.T(k - 1) == m.T(k + 1) && !IsWeakParallelTag(m.T(k - 1)) &&
+  if (k >= 1 && k <= W - 3 && m.cA() <= 4 && m.T(k - 1) == m.T(k + 1) && !IsWeakParallelTag(m.Tag(k - 1)) &&
       m.AfterNextWord() == kComma) {
     return '3';
   }
-  if (k >= 2 && k <= W - 3 && m.T(k + 2) == 1 && m.BeforePreviousWord() == kComma) return '3';
+  if (k >= 2 && k <= W - 3 && m.Tag(k + 2) == PosTag::Conjunction && m.BeforePreviousWord() == kComma) return '3';
   if (k >= 2 && k <= W - 4 && m.cA() <= 4 && m.T(k - 2) == m.T(k + 1) && m.T(k - 1) == m.T(k + 2) &&
-      !IsWeakParallelTag(m.T(k + 1)) && m.AfterTwoNextWords() == kComma) {
+      !IsWeakParallelTag(m.Tag(k + 1)) && m.AfterTwoNextWords() == kComma) {
     return '3';
   }
-  if (k >= 3 && k <= W - 4 && m.T(k + 3) == 1 && m.BeforeTwoPreviousWords() == kComma) return '3';
+  if (k >= 3 && k <= W - 4 && m.Tag(k + 3) == PosTag::Conjunction && m.BeforeTwoPreviousWords() == kComma) return '3';
   if (k >= 3 && k <= W - 4 && SameTags(m, k - 3, k + 1, 3)) return '3';
   if (k >= 4 && k <= W - 5 && SameTags(m, k - 4, k + 1, 4)) return '3';
   return m.cB() > 8 || m.cA() > 8 ? '4' : '3';
@@ -151,26 +138,27 @@ BYTE EnumerationClass(const MarkContext& m, const CChineseDictionary& dictionary
     return a != 0 && b != 0 && dictionary.IsDictionaryWord(codes, 2);
   };
 
-  if (k >= 1 && k <= W - 3 && m.T(k - 1) == kNumeralTag && m.T(k + 1) == kNumeralTag &&
-      m.T(k + 2) == kMeasureTag) {
+  if (k >= 1 && k <= W - 3 && m.Tag(k - 1) == PosTag::Numeral && m.Tag(k + 1) == PosTag::Numeral &&
+      m.Tag(k + 2) == PosTag::MeasureWord) {
     return '1';
   }
   if (k >= 2) {
-    if (m.T(k - 1) == kNumeralTag &&
-        (m.nB() == 1 || m.T(k - 2) == kLocalityTag || m.BeforePreviousWord() == kColon)) {
+    if (m.Tag(k - 1) == PosTag::Numeral &&
+        (m.nB() == 1 || m.Tag(k - 2) == PosTag::Have || m.BeforePreviousWord() == kColon)) {
       return '4';
     }
     if (k <= W - 2 && j >= 1 && hasNext) {
-      if (m.T(k - 1) == kNumeralTag && m.T(k + 1) == kDateUnitTag && m.SizeBefore() == 1 && m.Next() != ten) {
+      if (m.Tag(k - 1) == PosTag::Numeral && m.Tag(k + 1) == PosTag::TimeWord && m.SizeBefore() == 1 &&
+          m.Next() != ten) {
         return '1';
       }
-      if (m.T(k - 1) == kDateUnitTag && m.T(k + 1) == kNumeralTag && m.SizeAfter() == 1) return '1';
+      if (m.Tag(k - 1) == PosTag::TimeWord && m.Tag(k + 1) == PosTag::Numeral && m.SizeAfter() == 1) return '1';
     }
-    if (k <= W - 2 && hasNext && m.T(k - 1) == kDateUnitTag && m.Next() == day) return '1';
+    if (k <= W - 2 && hasNext && m.Tag(k - 1) == PosTag::TimeWord && m.Next() == day) return '1';
   }
   const bool between = j >= 1 && k >= 1 && k <= W - 2 && hasNext;
   if (between) {
-    const bool sameClass = TagClass(m.T(k - 1)) == TagClass(m.T(k + 1));
+    const bool sameClass = TagClass(m.Tag(k - 1)) == TagClass(m.Tag(k + 1));
     if (IsPositionPair(m.Previous(), m.Next()) && m.SizeBefore() == 1 && m.SizeAfter() == 1) return '1';
     // 中、小學: the first character of the word after completes the one before.
     if (m.SizeBefore() == 1 && m.SizeAfter() == 2 && isWord(m.Previous(), m.TwoAfter())) return '1';
@@ -179,7 +167,7 @@ BYTE EnumerationClass(const MarkContext& m, const CChineseDictionary& dictionary
   }
   if (k >= 2 && k <= W - 5 && m.cB() >= 7 && m.cA() >= 7) {
     bool shortAhead = false;
-    for (int x = k + 2; x <= k + 4; ++x) shortAhead = shortAhead || m.T(x) == 1 || m.T(x) == 2;
+    for (int x = k + 2; x <= k + 4; ++x) shortAhead = shortAhead || m.Tag(x) == PosTag::Conjunction || m.Tag(x) == PosTag{2};
     const bool crossed = m.T(k - 2) == m.T(k + 1) && m.T(k - 1) == m.T(k + 2);
     if (!shortAhead && m.T(k - 1) != m.T(k + 1) && !crossed) return '4';
   }
@@ -189,7 +177,8 @@ BYTE EnumerationClass(const MarkContext& m, const CChineseDictionary& dictionary
 
 }  // namespace
 
-int TagClass(int tag) {
+int TagClass(PosTag posTag) {
+  const int tag = TagNumber(posTag);
   if (tag <= 0) return 0;
   if (tag <= 4) return 1;
   if (tag <= 11) return 2;
@@ -216,55 +205,57 @@ void ChoosePauseClass(std::span<TextUnit> units, int j, const CChineseDictionary
   const MarkContext m(units, j);
   BYTE level = '3';
   switch (units[j].code) {
-    case kFullStop:
+    case kIdeographicFullStop:
     case kSemicolon:
       level = '5';
       break;
-    case kQuestion:
+    case kQuestionMark:
       level = m.cB() > 6 ? '5' : '4';
       break;
-    case kExclamation:
-      if (m.k() >= 1 && m.cB() <= 3 && (m.T(m.k() - 1) == 13 || m.T(m.k() - 1) == 29)) {
+    case kExclamationMark:
+      if (m.k() >= 1 && m.cB() <= 3 && (m.Tag(m.k() - 1) == PosTag::Interjection || m.Tag(m.k() - 1) == PosTag::Particle)) {
         level = '4';
       } else {
         level = m.cB() <= 2 ? '3' : '5';
       }
       break;
     case kColon:
-    case kDash:
+    case kFullWidthHyphen:
       level = '4';
       break;
-    case kPoint:
-      level = m.k() >= 1 && m.k() <= m.W() - 2 && m.T(m.k() - 1) == kDigitsTag && m.T(m.k() + 1) == kDigitsTag
+    case kFullWidthFullStop:
+      level = m.k() >= 1 && m.k() <= m.W() - 2 && m.Tag(m.k() - 1) == PosTag::DigitString &&
+                      m.Tag(m.k() + 1) == PosTag::DigitString
                   ? '2'
                   : '4';
       break;
-    case kOpenParen: {
+    case kOpenParenthesis: {
       const int k = m.k();
       const bool open = k == 0 || m.T(k - 1) >= '3' ||
-                        (k <= m.W() - 3 && m.T(k + 1) == kNumeralTag && m.cA() <= 2 && m.AfterNextWord() == kCloseParen);
+                        (k <= m.W() - 3 && m.Tag(k + 1) == PosTag::Numeral && m.cA() <= 2 &&
+                         m.AfterNextWord() == kCloseParenthesis);
       level = open ? '1' : '2';
       break;
     }
-    case kCloseParen: {
+    case kCloseParenthesis: {
       const int k = m.k();
-      if (k >= 1 && m.T(k - 1) == kNumeralTag && (k <= 2 || m.BeforePreviousWord() == kColon)) {
+      if (k >= 1 && m.Tag(k - 1) == PosTag::Numeral && (k <= 2 || m.BeforePreviousWord() == kColon)) {
         level = '4';
       } else {
         level = k == 0 || m.T(k - 1) >= '3' ? '1' : '2';
       }
       break;
     }
-    case kOpenQuote:
+    case kOpenCornerBracket:
       level = OpenQuoteClass(m);
       break;
-    case kCloseQuote:
+    case kCloseCornerBracket:
       level = CloseQuoteClass(m);
       break;
     case kComma:
       level = CommaClass(m);
       break;
-    case kEnumComma:
+    case kEnumerationComma:
       level = EnumerationClass(m, dictionary);
       break;
     default:

@@ -11,7 +11,7 @@
 #include "engine/text/text_unit.h"
 
 // The class of the words around an enumeration comma, by tag.
-int TagClass(int tag);
+int TagClass(PosTag tag);
 // Both characters present and in one of 東西南北中, 上中下, 前中後, 低中高.
 bool IsPositionPair(WORD a, WORD b);
 

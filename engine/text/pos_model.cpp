@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/text/data_bytes.h"
+#include "platform/base/byte_io.h"
 
 bool PosModel::Read(std::span<const BYTE> file, std::string* problem) {
   Clear();
@@ -12,15 +12,9 @@ bool PosModel::Read(std::span<const BYTE> file, std::string* problem) {
   }
   std::array<double, kPosTagCount> start{};
   std::array<double, kPosTagCount * kPosTagCount> transition{};
-  const BYTE* p = file.data();
-  for (double& v : start) {
-    v = GetLeDouble(p);
-    p += 8;
-  }
-  for (double& v : transition) {
-    v = GetLeDouble(p);
-    p += 8;
-  }
+  kv::ByteReader in(file.data(), file.size());
+  for (double& v : start) v = in.leDouble();
+  for (double& v : transition) v = in.leDouble();
   // A NaN would defeat every comparison of the path search.
   for (double v : start) {
     if (!std::isfinite(v)) {
@@ -46,12 +40,14 @@ void PosModel::Clear() {
   transition_.fill(0);
 }
 
-double PosModel::Start(int tag) const {
-  if (tag < 0 || tag >= kPosTagCount) return 0;
-  return start_[tag];
+double PosModel::Start(PosTag tag) const {
+  const int t = TagNumber(tag);
+  return IsTagNumber(t) ? start_[t] : 0;
 }
 
-double PosModel::Transition(int previous, int current) const {
-  if (previous < 0 || previous >= kPosTagCount || current < 0 || current >= kPosTagCount) return 0;
-  return transition_[previous * kPosTagCount + current];
+double PosModel::Transition(PosTag previous, PosTag current) const {
+  const int p = TagNumber(previous);
+  const int c = TagNumber(current);
+  if (!IsTagNumber(p) || !IsTagNumber(c)) return 0;
+  return transition_[p * kPosTagCount + c];
 }

@@ -17,10 +17,11 @@ class PosModel {
   bool Read(std::span<const BYTE> file, std::string* problem);
   void Clear();
 
-  // Scaled start score of `tag` (0..48); 0 for any other tag.
-  double Start(int tag) const;
-  // Scaled score of `current` following `previous`; 0 for other tags.
-  double Transition(int previous, int current) const;
+  // Scaled start score of `tag`; 0 for a number that is no tag.
+  double Start(PosTag tag) const;
+  // Scaled score of `current` following `previous`; 0 for numbers that are
+  // no tags.
+  double Transition(PosTag previous, PosTag current) const;
 
  private:
   std::array<double, kPosTagCount> start_{};

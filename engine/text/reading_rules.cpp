@@ -2,47 +2,68 @@
 #include "engine/text/reading_rules.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/text/chinese_codes.h"
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/reading_rules_piece.h"
+#include "engine/text/syllable_table.h"
 
 namespace {
 
-// Characters (mostly simplified forms) read one way wherever they stand.
-constexpr SpecialReading kFixedReadings[] = {
-    {0xA449, 2, 407},  // 儿 ㄦˊ
-    {0xA653, 4, 216},  // 吁 ㄩˋ
-    {0xA6B5, 2, 213},  // 朴 ㄆㄨˊ
-    {0xA6E4, 2, 375},  // 虫 ㄔㄨㄥˊ
-    {0xA7A5, 4, 323},  // 坏 ㄏㄨㄞˋ
-    {0xA7FE, 4, 157},  // 杠 ㄍㄤˋ
-    {0xBDED, 4, 183},  // 踫 ㄆㄥˋ
-    {0xC944, 3, 151},  // 厂 ㄔㄤˇ
-    {0xC972, 2, 290},  // 宁 ㄋㄧㄥˊ
-    {0xC9AC, 1, 250},  // 优 ㄧㄡ
-    {0xC9E2, 4, 116},  // 忏 ㄔㄢˋ
-    {0xCAA4, 4, 363},  // 吨 ㄉㄨㄣˋ
-    {0xCAF0, 3, 82},   // 扰 ㄖㄠˇ
-    {0xCC64, 3, 291},  // 岭 ㄌㄧㄥˇ
-    {0xCCB0, 2, 265},  // 怜 ㄌㄧㄢˊ
-    {0xCCDB, 4, 104},  // 构 ㄍㄡˋ
-    {0xCD46, 4, 290},  // 泞 ㄋㄧㄥˋ
-    {0xCDAC, 1, 149},  // 肮 ㄤ
-    {0xCDCA, 3, 187},  // 虮 ㄐㄧˇ
-    {0xCFA1, 2, 228},  // 洁 ㄐㄧㄝˊ
-    {0xD3B5, 3, 259},  // 茧 ㄐㄧㄢˇ
-    {0xD3C9, 2, 120},  // 蚕 ㄘㄢˊ
-    {0xD3CC, 2, 88},   // 蚝 ㄏㄠˊ
-    {0xD3EC, 4, 3},    // 适 ㄕˋ
-    {0xD4B8, 2, 183},  // 堋 ㄆㄥˊ
-    {0xD67D, 3, 278},  // 痒 ㄧㄤˇ
-    {0xD6C3, 2, 193},  // 离 ㄌㄧˊ
-    {0xDB43, 4, 261},  // 羡 ㄒㄧㄢˋ
-    {0xE044, 4, 199},  // 触 ㄔㄨˋ
-    {0xE3DC, 4, 21},   // 蜡 ㄌㄚˋ
+// Characters (mostly simplified forms) read one way wherever they stand:
+// the character, its tone and its syllable.
+struct FixedReadingRow {
+  char16_t character;
+  BYTE tone;
+  const char16_t* syllable;
 };
-constexpr int kFixedReadingCount = static_cast<int>(std::size(kFixedReadings));
+// clang-format off
+constexpr FixedReadingRow kFixedReadingRows[] = {
+    {u'儿', 2, u"ㄦ"},
+    {u'吁', 4, u"ㄩ"},
+    {u'朴', 2, u"ㄆㄨ"},
+    {u'虫', 2, u"ㄔㄨㄥ"},
+    {u'坏', 4, u"ㄏㄨㄞ"},
+    {u'杠', 4, u"ㄍㄤ"},
+    {u'踫', 4, u"ㄆㄥ"},
+    {u'厂', 3, u"ㄔㄤ"},
+    {u'宁', 2, u"ㄋㄧㄥ"},
+    {u'优', 1, u"ㄧㄡ"},
+    {u'忏', 4, u"ㄔㄢ"},
+    {u'吨', 4, u"ㄉㄨㄣ"},
+    {u'扰', 3, u"ㄖㄠ"},
+    {u'岭', 3, u"ㄌㄧㄥ"},
+    {u'怜', 2, u"ㄌㄧㄢ"},
+    {u'构', 4, u"ㄍㄡ"},
+    {u'泞', 4, u"ㄋㄧㄥ"},
+    {u'肮', 1, u"ㄤ"},
+    {u'虮', 3, u"ㄐㄧ"},
+    {u'洁', 2, u"ㄐㄧㄝ"},
+    {u'茧', 3, u"ㄐㄧㄢ"},
+    {u'蚕', 2, u"ㄘㄢ"},
+    {u'蚝', 2, u"ㄏㄠ"},
+    {u'适', 4, u"ㄕ"},
+    {u'堋', 2, u"ㄆㄥ"},
+    {u'痒', 3, u"ㄧㄤ"},
+    {u'离', 2, u"ㄌㄧ"},
+    {u'羡', 4, u"ㄒㄧㄢ"},
+    {u'触', 4, u"ㄔㄨ"},
+    {u'蜡', 4, u"ㄌㄚ"},
+};
+// clang-format on
+constexpr int kFixedReadingCount = static_cast<int>(std::size(kFixedReadingRows));
+
+// The rows as the rules look them up, converted once.
+const SpecialReading* FixedReadings() {
+  static const std::vector<SpecialReading> table = [] {
+    std::vector<SpecialReading> rows;
+    for (const FixedReadingRow& row : kFixedReadingRows)
+      rows.push_back({Big5CodeOf(row.character), row.tone, static_cast<WORD>(SyllableIndexOfSpelling(row.syllable))});
+    return rows;
+  }();
+  return table.data();
+}
 
 struct CharacterRuleCodes {
   WORD me = Big5CodeOf(u'么');
@@ -98,7 +119,117 @@ constexpr WORD kMeSyllable = 411, kPiSyllable = 195, kShengSyllable = 170;
 constexpr WORD kDanSyllable = 125, kShanSyllable = 117;
 constexpr WORD kDeSyllable = 43, kDeiSyllable = 71, kHaiSyllable = 56, kDiSyllable = 190;
 
-bool InSet(int value, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), value) != set.end(); }
+bool InSet(PosTag tag, std::initializer_list<PosTag> set) { return std::find(set.begin(), set.end(), tag) != set.end(); }
+
+// Tags after which 為 is read with the second tone, and after which 地 is
+// the neutral particle (besides tags 30..44).
+constexpr std::initializer_list<PosTag> kTagsBeforeWei = {PosTag::Pronoun, PosTag{32}, PosTag{33}};
+constexpr std::initializer_list<PosTag> kTagsBeforeDi = {PosTag{5}, PosTag{8}, PosTag{9}};
+
+void JoinReduplicatedWords(RulePiece& piece) {
+  auto& u = piece.units;
+  // 高 / 高興 / 興 is the reduplicated word 高高興興.
+  for (int i = piece.first + 1; i <= piece.last - 2;) {
+    const bool shape = u[i - 1].wordLength == 1 && u[i].wordLength == 2 && u[i].positionInWord == 1 &&
+                       u[i + 2].wordLength == 1;
+    const bool doubled = u[i - 1].code == u[i].code && u[i + 2].code == u[i + 1].code &&
+                         u[i].code != kPlaceholderCode && u[i + 1].code != kPlaceholderCode;
+    if (!shape || !doubled) {
+      ++i;
+      continue;
+    }
+    piece.Set(i - 1, u[i].syllableIndex, u[i].tone);
+    piece.Set(i + 2, u[i + 1].syllableIndex, u[i + 1].tone);
+    MarkPieceWord(u, i - 1, 4, WordTag(u[i]));
+    i += 4;
+  }
+}
+
+// 角 亞 場 液 癌 read their own way wherever they stand; sentence particles
+// at the end of a word and 個 after a count are neutral.
+void ReadFixedCharacters(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first; i <= piece.last; ++i) {
+    const WORD code = u[i].code;
+    if (code == c.jiao) {
+      piece.Set(i, kJiaoSyllable, 3);
+    } else if (c.thirdTone.Contains(code)) {
+      piece.SetTone(i, 3);
+    } else if (code == c.ye) {
+      u[i].syllableIndex = kYeSyllable;
+    } else if (code == c.ai) {
+      u[i].syllableIndex = kAiSyllable;
+    }
+  }
+
+  // Sentence particles at the end of a word are neutral.
+  for (int i = piece.first; i <= piece.last; ++i) {
+    if (u[i].wordLength != 1 && u[i].positionInWord != u[i].wordLength) continue;
+    for (std::size_t k = 0; k < c.particles.size(); ++k) {
+      if (u[i].code == c.particles[k]) piece.Set(i, kParticleSyllables[k], 5);
+    }
+  }
+
+  for (int i = piece.first; i < piece.last; ++i) {
+    if (u[i + 1].code == c.ge && c.countsBeforeGe.Contains(u[i].code)) piece.SetTone(i + 1, 5);
+  }
+}
+
+// 得 alone after 也 才 可 就 (or 還 read ㄏㄞ) is ㄉㄟˇ; before 了 alone it is
+// ㄉㄜˊ, before a word that starts with 了 ㄉㄟˇ.
+void ReadDe(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.de) continue;
+    const TextUnit& before = u[i - 1];
+    if (u[i].wordLength == 1 &&
+        (c.beforeDei.Contains(before.code) || (before.code == c.hai && before.syllableIndex == kHaiSyllable))) {
+      piece.Set(i, kDeiSyllable, 3);
+    }
+    if (piece.Has(i + 1) && u[i + 1].code == c.le) {
+      if (u[i + 1].wordLength == 1) {
+        piece.Set(i, kDeSyllable, 2);
+      } else if (u[i + 1].positionInWord == 1) {
+        piece.Set(i, kDeiSyllable, 3);
+      }
+    }
+  }
+}
+
+// 為 alone takes the second tone after some tags, after 圖 and at the piece's
+// end; 地 alone after a doubled character or some tags is the neutral
+// particle, else ㄉㄧˋ.
+void ReadWeiAndDi(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.wei || u[i].wordLength != 1) continue;
+    if (InSet(WordTag(u[i - 1]), kTagsBeforeWei) || i == piece.last || u[i - 1].code == c.tu) piece.SetTone(i, 2);
+  }
+
+  for (int i = piece.first + 1; i <= piece.last; ++i) {
+    if (u[i].code != c.di) continue;
+    if (i - piece.first >= 2 && u[i - 2].code == u[i - 1].code) piece.Set(i, kDiSyllable, 5);
+    if (u[i].wordLength == 1) {
+      const PosTag tag = WordTag(u[i - 1]);
+      if (InSet(tag, kTagsBeforeDi) || (TagNumber(tag) >= 30 && TagNumber(tag) <= 44)) {
+        piece.Set(i, kDiSyllable, 5);
+      } else {
+        piece.SetTone(i, 4);
+      }
+    }
+  }
+}
+
+// 狗狗 and 鳥鳥: third tone, then second.
+void ReadDoubledAnimals(RulePiece& piece, const WordRuleCodes& c) {
+  auto& u = piece.units;
+  for (int i = piece.first; i < piece.last; ++i) {
+    if (c.doubled.Contains(u[i].code) && u[i + 1].code == u[i].code) {
+      piece.SetTone(i, 3);
+      piece.SetTone(i + 1, 2);
+    }
+  }
+}
 
 }  // namespace
 
@@ -108,8 +239,8 @@ void ApplyCharacterRules(CTextUnitStore& store, int first, int last) {
   static const CharacterRuleCodes c;
 
   for (int i = piece.first; i <= piece.last; ++i) {
-    const int row = FindSpecialReading(piece.Code(i), kFixedReadings, kFixedReadingCount);
-    if (row >= 0) piece.Set(i, kFixedReadings[row].syllable, kFixedReadings[row].tone);
+    const int row = FindSpecialReading(piece.Code(i), FixedReadings(), kFixedReadingCount);
+    if (row >= 0) piece.Set(i, FixedReadings()[row].syllable, FixedReadings()[row].tone);
   }
 
   for (int i = piece.first; i <= piece.last; ++i) {
@@ -184,88 +315,9 @@ void ApplyWordRules(CTextUnitStore& store, int first, int last) {
   RulePiece piece(store, first, last);
   if (piece.Empty()) return;
   static const WordRuleCodes c;
-  auto& u = piece.units;
-
-  // 高 / 高興 / 興 is the reduplicated word 高高興興.
-  for (int i = piece.first + 1; i <= piece.last - 2;) {
-    const bool shape = u[i - 1].wordLength == 1 && u[i].wordLength == 2 && u[i].positionInWord == 1 &&
-                       u[i + 2].wordLength == 1;
-    const bool doubled = u[i - 1].code == u[i].code && u[i + 2].code == u[i + 1].code &&
-                         u[i].code != kPlaceholderCode && u[i + 1].code != kPlaceholderCode;
-    if (!shape || !doubled) {
-      ++i;
-      continue;
-    }
-    piece.Set(i - 1, u[i].syllableIndex, u[i].tone);
-    piece.Set(i + 2, u[i + 1].syllableIndex, u[i + 1].tone);
-    const BYTE level = u[i].breakLevel;
-    MarkPieceWord(u, i - 1, 4, level);
-    i += 4;
-  }
-
-  for (int i = piece.first; i <= piece.last; ++i) {
-    const WORD code = u[i].code;
-    if (code == c.jiao) {
-      piece.Set(i, kJiaoSyllable, 3);
-    } else if (c.thirdTone.Contains(code)) {
-      piece.SetTone(i, 3);
-    } else if (code == c.ye) {
-      u[i].syllableIndex = kYeSyllable;
-    } else if (code == c.ai) {
-      u[i].syllableIndex = kAiSyllable;
-    }
-  }
-
-  // Sentence particles at the end of a word are neutral.
-  for (int i = piece.first; i <= piece.last; ++i) {
-    if (u[i].wordLength != 1 && u[i].positionInWord != u[i].wordLength) continue;
-    for (std::size_t k = 0; k < c.particles.size(); ++k) {
-      if (u[i].code == c.particles[k]) piece.Set(i, kParticleSyllables[k], 5);
-    }
-  }
-
-  for (int i = piece.first; i < piece.last; ++i) {
-    if (u[i + 1].code == c.ge && c.countsBeforeGe.Contains(u[i].code)) piece.SetTone(i + 1, 5);
-  }
-
-  for (int i = piece.first + 1; i <= piece.last; ++i) {
-    if (u[i].code != c.de) continue;
-    const TextUnit& before = u[i - 1];
-    if (u[i].wordLength == 1 &&
-        (c.beforeDei.Contains(before.code) || (before.code == c.hai && before.syllableIndex == kHaiSyllable))) {
-      piece.Set(i, kDeiSyllable, 3);
-    }
-    if (piece.Has(i + 1) && u[i + 1].code == c.le) {
-      if (u[i + 1].wordLength == 1) {
-        piece.Set(i, kDeSyllable, 2);
-      } else if (u[i + 1].positionInWord == 1) {
-        piece.Set(i, kDeiSyllable, 3);
-      }
-    }
-  }
-
-  for (int i = piece.first + 1; i <= piece.last; ++i) {
-    if (u[i].code != c.wei || u[i].wordLength != 1) continue;
-    if (InSet(u[i - 1].breakLevel, {26, 32, 33}) || i == piece.last || u[i - 1].code == c.tu) piece.SetTone(i, 2);
-  }
-
-  for (int i = piece.first + 1; i <= piece.last; ++i) {
-    if (u[i].code != c.di) continue;
-    if (i - piece.first >= 2 && u[i - 2].code == u[i - 1].code) piece.Set(i, kDiSyllable, 5);
-    if (u[i].wordLength == 1) {
-      const int level = u[i - 1].breakLevel;
-      if (InSet(level, {5, 8, 9}) || (level >= 30 && level <= 44)) {
-        piece.Set(i, kDiSyllable, 5);
-      } else {
-        piece.SetTone(i, 4);
-      }
-    }
-  }
-
-  for (int i = piece.first; i < piece.last; ++i) {
-    if (c.doubled.Contains(u[i].code) && u[i + 1].code == u[i].code) {
-      piece.SetTone(i, 3);
-      piece.SetTone(i + 1, 2);
-    }
-  }
+  JoinReduplicatedWords(piece);
+  ReadFixedCharacters(piece, c);
+  ReadDe(piece, c);
+  ReadWeiAndDi(piece, c);
+  ReadDoubledAnimals(piece, c);
 }

@@ -27,11 +27,11 @@ struct RulePiece {
   const int last;
 };
 
-// Units start..start+length−1 become one word with break level `level`.
-inline void MarkPieceWord(std::vector<TextUnit>& units, int start, int length, BYTE level) {
+// Units start..start+length−1 become one word of tag `tag`.
+inline void MarkPieceWord(std::vector<TextUnit>& units, int start, int length, PosTag tag) {
   for (int i = 0; i < length; ++i) {
     units[start + i].wordLength = static_cast<std::uint8_t>(length);
     units[start + i].positionInWord = static_cast<std::uint8_t>(i + 1);
-    units[start + i].breakLevel = level;
+    SetWordTag(units[start + i], tag);
   }
 }

@@ -1,9 +1,9 @@
 #include "engine/text/syllable_table.h"
 
 #include <array>
-#include <cstdio>
 
-#include "engine/text/data_bytes.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ bool CSyllableTable::Load(const std::string& folder) {
   const auto path = DataFilePath(folder, '/', kSyllableFileName);
   if (!data_.Load(kSyllableMappingName, path)) return false;
   const auto bytes = data_.Bytes();
-  const std::size_t count = bytes.size() >= 2 ? GetLe16(bytes.data()) : 0;
+  const std::size_t count = bytes.size() >= 2 ? kv::loadLe16(bytes.data()) : 0;
   const char* problem = nullptr;
   if (count == 0) {
     problem = "no syllable records";
@@ -111,7 +111,7 @@ bool CSyllableTable::Load(const std::string& folder) {
     problem = "shorter than its record count says";
   }
   if (problem) {
-    std::fprintf(stderr, "engine data: %s: %s\n", path.c_str(), problem);
+    kv::diagnostic("engine", path.string() + ": " + problem);
     data_.Release();
     return false;
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 #include "platform/win32/types.h"
 
 constexpr int kSyllableCount = 420;

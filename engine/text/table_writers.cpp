@@ -1,9 +1,9 @@
 // Writers of the syllable table and the part-of-speech model (declared in
 // dictionary_writer.h beside the dictionary's).
 
-#include "engine/text/data_bytes.h"
 #include "engine/text/dictionary_writer.h"
 #include "engine/text/syllable_table.h"
+#include "platform/base/byte_io.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
 #include "platform/win32/files.h"
@@ -26,7 +26,7 @@ bool BuildSyllableTable(const std::vector<std::string>& big5Spellings, std::stri
     return false;
   }
   std::string out;
-  PutLe16(out, static_cast<WORD>(big5Spellings.size()));
+  kv::ByteWriter<std::string>(out).le16(static_cast<WORD>(big5Spellings.size()));
   for (const auto& spelling : big5Spellings) {
     if (spelling.size() >= kSyllableRecordSize || spelling.find('\0') != std::string::npos) {
       if (error) *error = "a syllable spelling does not fit its 20-byte record";
@@ -67,8 +67,9 @@ bool BuildPosModel(const std::vector<double>& start, const std::vector<double>& 
     return false;
   }
   std::string out;
-  for (double v : start) PutLeDouble(out, v);
-  for (double v : transitions) PutLeDouble(out, v);
+  kv::ByteWriter write(out);
+  for (double v : start) write.leDouble(v);
+  for (double v : transitions) write.leDouble(v);
   image = std::move(out);
   return true;
 }

@@ -32,7 +32,7 @@ big5::Big5Char AnsiCharacter(char16_t ch, bool* held) {
 
 void SetCharacter(TextUnit& unit, const big5::Big5Char& c) {
   unit.doubleByte = c.bytes == 2 ? 1 : 0;
-  unit.code = c.bytes == 2 ? static_cast<std::uint16_t>((c.b0 << 8) | c.b1) : c.b0;
+  unit.code = c.bytes == 2 ? big5::Pair(c.b0, c.b1) : c.b0;
 }
 
 bool IsChineseCharacter(const TextUnit& unit) {
@@ -56,7 +56,7 @@ void CopyWord(std::u16string_view text, char (&out)[kWordTextSize]) {
 }  // namespace
 
 bool CTextUnitStore::AddTaggedText(const char16_t* text, std::int32_t* position, std::int32_t length,
-                                   std::int32_t fragmentOffset, const UnitAttributes& attributes, int tag,
+                                   std::int32_t fragmentOffset, const UnitAttributes& attributes, PosTag tag,
                                    bool* sentenceEnd) {
   if (!text || !position || !sentenceEnd) return false;
   if (length <= 0 || *position < 0 || *position >= length) return false;
@@ -77,7 +77,7 @@ bool CTextUnitStore::AddTaggedText(const char16_t* text, std::int32_t* position,
     if (c.bytes == 1 && (c.b0 < 0x21 || c.b0 > 0x7E)) continue;
     TextUnit unit = MakeTextUnit(attributes, fragmentOffset + j);
     SetCharacter(unit, c);
-    unit.breakLevel = static_cast<std::uint8_t>(tag);
+    SetWordTag(unit, tag);
     if (IsChineseCharacter(unit)) {
       if (runStart < 0) runStart = Count();
       unit.positionInWord = static_cast<std::uint8_t>((Count() - runStart) % kMaxWordUnits + 1);
@@ -134,7 +134,7 @@ bool CTextUnitStore::AddBookmark(const char16_t* name, std::int32_t nameLength, 
                                  const UnitAttributes& attributes, bool* sentenceEnd) {
   if (!sentenceEnd || nameLength < 0 || (!name && nameLength > 0)) return false;
   MarkupRecord record{};
-  record.kind = kUnitBookmark;
+  record.kind = UnitType::Bookmark;
   record.textPosition = textPosition;
   record.attributes = attributes;
   record.next = -1;
@@ -154,7 +154,7 @@ bool CTextUnitStore::AddSilence(std::uint32_t milliseconds, std::int32_t textPos
                                 const UnitAttributes& attributes, bool* sentenceEnd) {
   if (!sentenceEnd) return false;
   MarkupRecord record{};
-  record.kind = kUnitSilence;
+  record.kind = UnitType::Silence;
   record.textPosition = textPosition;
   record.attributes = attributes;
   record.next = -1;
@@ -171,7 +171,7 @@ bool CTextUnitStore::AddSilence(std::uint32_t milliseconds, std::int32_t textPos
 
 bool CTextUnitStore::AddPronouncedUnits(std::span<const std::int32_t> syllables, std::span<const std::int32_t> tones,
                                         std::int32_t textPosition, std::int32_t textLength,
-                                        const UnitAttributes& attributes, int tag, bool* sentenceEnd,
+                                        const UnitAttributes& attributes, PosTag tag, bool* sentenceEnd,
                                         int syllableCount) {
   if (!sentenceEnd || syllables.size() != tones.size()) return false;
   for (std::size_t i = 0; i < syllables.size(); ++i) {
@@ -187,7 +187,7 @@ bool CTextUnitStore::AddPronouncedUnits(std::span<const std::int32_t> syllables,
     unit.code = kPlaceholderCode;
     unit.tone = static_cast<std::uint8_t>(tones[static_cast<std::size_t>(i)]);
     unit.syllableIndex = static_cast<std::uint16_t>(syllables[static_cast<std::size_t>(i)]);
-    unit.breakLevel = static_cast<std::uint8_t>(tag);
+    SetWordTag(unit, tag);
     // Words longer than a byte can count are cut into words of 255.
     const int wordStart = i - i % kMaxWordUnits;
     unit.wordLength = static_cast<std::uint8_t>(std::min(kMaxWordUnits, count - wordStart));
@@ -205,7 +205,7 @@ bool CTextUnitStore::AddPronouncedWord(std::u16string_view written, std::u16stri
   TextUnit unit = MakeTextUnit(attributes, textPosition);
   unit.textLength = static_cast<std::int32_t>(written.size());
   unit.code = 'a';
-  unit.breakLevel = 12;
+  SetWordTag(unit, PosTag::PronouncedWord);
   unit.wordLength = 1;
   unit.positionInWord = 1;
   CopyWord(written, unit.writtenWord);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/text/pos_tag.h"
+
 // Fragment state copied whole into every unit made from a fragment: the
 // synthesizers apply its prosody values, the normaliser and the English pass
 // its spell-out flag.
@@ -26,10 +28,17 @@ constexpr std::uint8_t kAttrPitchGiven = 0x02;
 constexpr std::uint8_t kAttrVolumeGiven = 0x08;
 constexpr std::uint8_t kAttrSpellOut = 0x10;
 
-// Unit types.
-constexpr std::int32_t kUnitText = 0;
-constexpr std::int32_t kUnitBookmark = 1;
-constexpr std::int32_t kUnitSilence = 2;
+// What a unit is. The numbers are the engine's record values; None is what
+// a cursor on no unit answers.
+enum class UnitType : std::int32_t { Text = 0, Bookmark = 1, Silence = 2, None = 4 };
+// The former names, kept while code outside the engine still uses them.
+inline constexpr UnitType kUnitText = UnitType::Text;
+inline constexpr UnitType kUnitBookmark = UnitType::Bookmark;
+inline constexpr UnitType kUnitSilence = UnitType::Silence;
+
+// The tone of a unit the analysis found not to be Chinese (punctuation, a
+// blank, a letter inside a Chinese run); syllables have tones 1..5.
+constexpr std::uint8_t kNonChineseTone = 6;
 
 // The code of units that stand for no written character: bookmarks,
 // silences, pronounced syllables and Zhuyin letters.
@@ -40,7 +49,7 @@ constexpr int kWordTextSize = 50;      // written word, word for speech (with te
 constexpr int kBookmarkNameSize = 128;  // UTF-16 units with terminator
 
 struct TextUnit {
-  std::int32_t type;          // kUnitText, kUnitBookmark, kUnitSilence
+  UnitType type;
   std::int32_t textPosition;  // in the request's text: fragment offset + index
   std::int32_t textLength;    // characters of the request's text it stands for
   std::int32_t doubleByte;    // 1: Big5 character, 0: single byte
@@ -48,7 +57,7 @@ struct TextUnit {
   std::uint8_t tone;          // 1..5 for a syllable
   std::uint8_t spokenTone;    // after the tone rules
   std::uint16_t syllableIndex;  // record in the syllable table, 0 for none
-  std::uint8_t breakLevel;    // class byte: part-of-speech tag or prosodic break level
+  std::uint8_t breakLevel;    // class byte: the word's tag (TagOfNumber) or a pause class "1".."5"
   std::uint8_t wordLength;    // units of the word that starts here
   std::uint8_t positionInWord;  // 1-based
   float pauseLength;          // ms of pause drawn for a punctuation unit
@@ -70,13 +79,17 @@ inline UnitKind KindOfUnit(const TextUnit& u) {
   return u.code == kPauseCode ? UnitKind::Pause : UnitKind::EnglishLetter;
 }
 
-inline bool IsMarkupUnit(const TextUnit& u) { return u.type == kUnitBookmark || u.type == kUnitSilence; }
+inline bool IsMarkupUnit(const TextUnit& u) { return u.type == UnitType::Bookmark || u.type == UnitType::Silence; }
+
+// The class byte as a tag, on the units of a Chinese word.
+inline PosTag WordTag(const TextUnit& u) { return TagOfNumber(u.breakLevel); }
+inline void SetWordTag(TextUnit& u, PosTag tag) { u.breakLevel = TagNumber(tag); }
 inline bool IsSpelledUnit(const TextUnit& u) { return (u.attributes.flags & kAttrSpellOut) != 0; }
 
 // A bookmark or silence met after units already exist, kept aside so that
 // the analysis sees plain text; ExpandMarkup turns it into a unit afterwards.
 struct MarkupRecord {
-  std::int32_t kind;  // kUnitBookmark or kUnitSilence
+  UnitType kind;  // Bookmark or Silence
   std::int32_t textPosition;
   UnitAttributes attributes;
   std::int32_t next;  // next record of the same chain, -1 for none

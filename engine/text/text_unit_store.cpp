@@ -6,7 +6,7 @@
 
 TextUnit MakeTextUnit(const UnitAttributes& attributes, std::int32_t textPosition) {
   TextUnit unit{};
-  unit.type = kUnitText;
+  unit.type = UnitType::Text;
   unit.textPosition = textPosition;
   unit.textLength = 1;
   unit.attributes = attributes;
@@ -117,7 +117,7 @@ TextUnit UnitFromRecord(const MarkupRecord& r) {
   unit.type = r.kind;
   unit.textLength = 0;
   unit.code = kPlaceholderCode;
-  if (r.kind == kUnitSilence) {
+  if (r.kind == UnitType::Silence) {
     unit.silenceLength = static_cast<float>(r.payload.silenceMs);
   } else {
     std::memcpy(unit.bookmarkName, r.payload.bookmarkName, sizeof unit.bookmarkName);

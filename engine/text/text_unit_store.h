@@ -84,7 +84,7 @@ class CTextUnitStore {
                const UnitAttributes& attributes, bool* sentenceEnd, bool* advance);
   // The rest of the fragment with a part-of-speech tag (no sentence split).
   bool AddTaggedText(const char16_t* text, std::int32_t* position, std::int32_t length, std::int32_t fragmentOffset,
-                     const UnitAttributes& attributes, int tag, bool* sentenceEnd);
+                     const UnitAttributes& attributes, PosTag tag, bool* sentenceEnd);
   // The rest of the fragment, then read by the context reader of `contextCode`.
   bool AddContextText(const char16_t* text, std::int32_t* position, std::int32_t length, std::int32_t fragmentOffset,
                       const UnitAttributes& attributes, int contextCode, bool* sentenceEnd);
@@ -97,7 +97,7 @@ class CTextUnitStore {
   // Syllables given by index (1..syllableCount) and tone (1..5), one word.
   bool AddPronouncedUnits(std::span<const std::int32_t> syllables, std::span<const std::int32_t> tones,
                           std::int32_t textPosition, std::int32_t textLength, const UnitAttributes& attributes,
-                          int tag, bool* sentenceEnd, int syllableCount);
+                          PosTag tag, bool* sentenceEnd, int syllableCount);
   // One English word unit (ePron, eNum): written form and form for speech,
   // then read by the context reader of a nonzero `contextCode`.
   bool AddPronouncedWord(std::u16string_view written, std::u16string_view pronunciation, std::int32_t textPosition,

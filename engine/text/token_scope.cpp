@@ -24,7 +24,7 @@ bool TokenScope::MatchAt(int p, const Word& word) const {
   if (word.empty() || p < 0 || p + static_cast<int>(word.size()) > Count()) return false;
   for (std::size_t k = 0; k < word.size(); ++k) {
     const TextUnit& u = src_[static_cast<std::size_t>(p) + k];
-    if (u.type != kUnitText || u.code != word[k]) return false;
+    if (u.type != UnitType::Text || u.code != word[k]) return false;
     if (static_cast<bool>(u.doubleByte) != (word[k] > 0xFF)) return false;
   }
   return true;

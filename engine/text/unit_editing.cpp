@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/text/big5.h"
+
 namespace {
 
 const char kFullWidthComma[] = "\xA1\x41";  // ，
@@ -13,7 +15,7 @@ void SetUnitCharacter(TextUnit& unit, std::string_view text) {
   const auto b0 = static_cast<std::uint8_t>(text[0]);
   if (b0 > 0x7F && text.size() > 1) {
     unit.doubleByte = 1;
-    unit.code = static_cast<std::uint16_t>((b0 << 8) | static_cast<std::uint8_t>(text[1]));
+    unit.code = big5::Pair(text[0], text[1]);
   } else {
     unit.doubleByte = 0;
     unit.code = b0;

@@ -1,23 +1,25 @@
 #include "engine/text/user_dictionary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <mutex>
 
+#include "engine/data/data_file.h"
 #include "engine/text/chinese_codes.h"
 #include "engine/text/syllable_table.h"
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
 
 namespace {
 
-// Tone marks, in the order they are sought: ˊ ˇ ˋ ˙ give tones 2 to 5.
-constexpr char16_t kToneMarks[] = {0x02CA, 0x02C7, 0x02CB, 0x02D9};
-constexpr char16_t kFirstToneMark = 0x02C9;  // ˉ
-constexpr char16_t kIdeographicSpace = 0x3000;
+// The file is UTF-16: its marks are characters, not Big5 codes. Tone marks,
+// in the order they are sought: ˊ ˇ ˋ ˙ give tones 2 to 5.
+constexpr char16_t kToneMarks[] = {u'ˊ', u'ˇ', u'ˋ', u'˙'};
+constexpr char16_t kFirstToneCharacter = u'ˉ';
+constexpr char16_t kIdeographicSpaceCharacter = u'\u3000';
 // A line that starts with this unit ends the dictionary: it is the fill of
 // memory never written, in files saved from such memory.
 constexpr char16_t kUnwrittenFill = 0xCDCD;
@@ -27,24 +29,35 @@ constexpr std::size_t kShortestEntry = 3;
 // The file made when there is none: the byte-order mark and 打斗 ㄉㄚˇ ㄉㄡˋ.
 constexpr char16_t kSampleEntry[] = u"打斗\tㄉㄚˇ\tㄉㄡˋ";
 
+// The largest dictionary read: the byte-order mark and a text of the
+// suite's longest length.
+constexpr std::size_t kMaxDictionaryBytes = 2 + 2 * kv::win32::kMaxTextChars;
+
+// UTF-16LE units as they are, unpaired surrogates included (an odd last
+// byte is dropped).
 std::u16string DecodeUtf16Le(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto lo = static_cast<unsigned char>(bytes[i]);
-    const auto hi = static_cast<unsigned char>(bytes[i + 1]);
-    text.push_back(static_cast<char16_t>(lo | (hi << 8)));
-  }
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(kv::loadLe16(bytes.data() + i));
   return text;
 }
 
 std::string EncodeUtf16Le(std::u16string_view text) {
   std::string bytes;
-  for (char16_t ch : text) {
-    bytes.push_back(static_cast<char>(ch & 0xFF));
-    bytes.push_back(static_cast<char>(ch >> 8));
-  }
+  kv::ByteWriter out(bytes);
+  for (char16_t ch : text) out.le16(ch);
   return bytes;
+}
+
+// Says why the dictionary is skipped, once for as long as the reason stays
+// the same: the file is read for every sentence.
+void ReportSkipped(const std::string& why) {
+  static std::mutex lock;
+  static std::string lastReported;
+  std::lock_guard g(lock);
+  if (why == lastReported) return;
+  lastReported = why;
+  kv::diagnostic("engine", "the user dictionary is skipped: " + why);
 }
 
 // The entry texts of the file, whole lines without their line ends, up to
@@ -110,7 +123,7 @@ ZhuyinSyllable ReadZhuyinSyllable(std::u16string_view syllable) {
   std::u16string letters;
   for (char16_t ch : syllable) {
     const bool mark = std::find(std::begin(kToneMarks), std::end(kToneMarks), ch) != std::end(kToneMarks);
-    if (mark || ch == kFirstToneMark || ch == kIdeographicSpace || ch == u' ') continue;
+    if (mark || ch == kFirstToneCharacter || ch == kIdeographicSpaceCharacter || ch == u' ') continue;
     letters.push_back(ch);
   }
   out.index = SyllableIndexOfSpelling(letters);
@@ -153,22 +166,22 @@ void ApplyUserEntries(CTextUnitStore& store, const std::vector<UserEntry>& entri
 
 void ApplyUserDictionary(CTextUnitStore& store, const std::string& userFolder) {
   const std::filesystem::path file = kv::win32::hostPathA(userFolder + "\\" + kUserDictionaryName);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::error_code error;
-    if (std::filesystem::exists(file, error) || error) {
-      // Present but unreadable: never replace the user's file with the sample.
-      std::fprintf(stderr, "engine: cannot read the user dictionary %s\n", file.c_str());
-      return;
-    }
-    CreateDirectoryA(userFolder.c_str(), nullptr);  // its last level only, as before
-    std::string bytes = "\xFF\xFE";
-    bytes += EncodeUtf16Le(kSampleEntry);
-    if (!kv::win32::writeFileAtomically(file, bytes)) {
-      std::fprintf(stderr, "engine: cannot create the user dictionary %s\n", file.c_str());
-    }
+  std::string bytes;
+  const kv::win32::ReadError error = kv::win32::readWholeFile(file, bytes, kMaxDictionaryBytes);
+  if (!error) {
+    ApplyUserEntries(store, ParseUserDictionary(bytes));
     return;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ApplyUserEntries(store, ParseUserDictionary(bytes));
+  if (!IsMissingFileError(error)) {
+    // Present but unreadable (a folder, a device, too large, no access):
+    // speech goes on without it, and the user's file is never replaced.
+    ReportSkipped(DescribeReadError(file, error));
+    return;
+  }
+  CreateDirectoryA(userFolder.c_str(), nullptr);  // its last level only, as before
+  std::string sample = "\xFF\xFE";
+  sample += EncodeUtf16Le(kSampleEntry);
+  if (!kv::win32::writeFileAtomically(file, sample)) {
+    kv::diagnostic("engine", "cannot create the user dictionary " + file.string());
+  }
 }

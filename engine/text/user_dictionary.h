@@ -44,5 +44,8 @@ void ApplyUserEntries(CTextUnitStore& store, const std::vector<UserEntry>& entri
 
 // Reads <userFolder>\UserDefWordDic.txt (`userFolder` in the ANSI code page)
 // and applies it. A missing file is created with its sample entry (and the
-// user folder's last level with it) and nothing is applied this time.
+// user folder's last level with it) and nothing is applied this time. A
+// dictionary that cannot be read (a folder or device of that name, a file
+// larger than a text of the suite's longest length, no access) is skipped
+// with a diagnostic; the sentence is spoken without it.
 void ApplyUserDictionary(CTextUnitStore& store, const std::string& userFolder);

@@ -35,7 +35,7 @@ bool CUtterance::AddText(const char16_t* text, std::int32_t* position, std::int3
 }
 
 bool CUtterance::AddTaggedText(const char16_t* text, std::int32_t* position, std::int32_t length,
-                               std::int32_t fragmentOffset, const UnitAttributes& attributes, int tag,
+                               std::int32_t fragmentOffset, const UnitAttributes& attributes, PosTag tag,
                                bool* sentenceEnd) {
   return store_ && store_->AddTaggedText(text, position, length, fragmentOffset, attributes, tag, sentenceEnd);
 }
@@ -59,7 +59,7 @@ bool CUtterance::AddSilence(std::uint32_t milliseconds, std::int32_t textPositio
 
 bool CUtterance::AddPronouncedUnits(std::span<const std::int32_t> syllables, std::span<const std::int32_t> tones,
                                     std::int32_t textPosition, std::int32_t textLength,
-                                    const UnitAttributes& attributes, int tag, bool* sentenceEnd) {
+                                    const UnitAttributes& attributes, PosTag tag, bool* sentenceEnd) {
   const int syllableCount = CSyllableTable::Instance().IsLoaded() ? CSyllableTable::Instance().Count() : 0;
   return store_ && store_->AddPronouncedUnits(syllables, tones, textPosition, textLength, attributes, tag,
                                               sentenceEnd, syllableCount);

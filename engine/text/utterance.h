@@ -30,7 +30,7 @@ class CTextUnitCursor {
   int Index() const { return index_; }
 
   // Values for an empty cursor in brackets.
-  std::int32_t UnitType() const { return unit_ ? unit_->type : 4; }           // (4)
+  ::UnitType UnitType() const { return unit_ ? unit_->type : ::UnitType::None; }  // (None)
   std::int32_t TextPosition() const { return unit_ ? unit_->textPosition : 0; }  // (0)
   std::int32_t TextLength() const { return unit_ ? unit_->textLength : 0; }      // (0)
   UnitKind Kind() const { return unit_ ? KindOfUnit(*unit_) : UnitKind::None; }
@@ -68,7 +68,7 @@ class CUtterance {
   bool AddText(const char16_t* text, std::int32_t* position, std::int32_t length, std::int32_t fragmentOffset,
                const UnitAttributes& attributes, bool* sentenceEnd, bool* advance);
   bool AddTaggedText(const char16_t* text, std::int32_t* position, std::int32_t length, std::int32_t fragmentOffset,
-                     const UnitAttributes& attributes, int tag, bool* sentenceEnd);
+                     const UnitAttributes& attributes, PosTag tag, bool* sentenceEnd);
   bool AddContextText(const char16_t* text, std::int32_t* position, std::int32_t length, std::int32_t fragmentOffset,
                       const UnitAttributes& attributes, int contextCode, bool* sentenceEnd);
   bool AddBookmark(const char16_t* name, std::int32_t nameLength, std::int32_t textPosition,
@@ -77,7 +77,7 @@ class CUtterance {
                   bool* sentenceEnd);
   bool AddPronouncedUnits(std::span<const std::int32_t> syllables, std::span<const std::int32_t> tones,
                           std::int32_t textPosition, std::int32_t textLength, const UnitAttributes& attributes,
-                          int tag, bool* sentenceEnd);
+                          PosTag tag, bool* sentenceEnd);
   bool AddPronouncedWord(std::u16string_view written, std::u16string_view pronunciation, std::int32_t textPosition,
                          const UnitAttributes& attributes, bool* sentenceEnd, int contextCode);
 

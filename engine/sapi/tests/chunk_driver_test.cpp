@@ -9,7 +9,7 @@
 #include "engine/synth/chinese_synthesizer.h"
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/tests/chinese_units.h"
-#include "engine/synth/tests/small_voice.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/utterance.h"
 #include "platform/win32/paths.h"
 
@@ -99,7 +99,7 @@ TEST_F(ChunkDriverTest, ChineseThenEnglishWordGiveTwoChunks) {
 TEST_F(ChunkDriverTest, RunsSplitAtPunctuationPausesAndBookmarks) {
   Load();
   TextUnit bookmark = synthtest::Silence(0);
-  bookmark.type = kUnitBookmark;
+  bookmark.type = UnitType::Bookmark;
   // 你，。好 pause 好 bookmark
   Add({Syllable(24, 1), Punctuation('3'), Punctuation('5'), Syllable(187, 2), Letter(' '), Syllable(8, 4), bookmark});
   const std::vector<Chunk> chunks = Chunks();

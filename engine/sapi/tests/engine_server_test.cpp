@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sapi/tests/engine_support.h"
+#include "engine/testing/engine_support.h"
 #include "engine/sapi/tts_engine.h"
 #include "platform/com/apartment.h"
 #include "platform/com/server.h"
@@ -179,11 +179,10 @@ TEST_F(EngineServerTest, SpVoiceSpeaksTheVoiceIntoAWavFile) {
   ComPtr<ISpStream> stream;
   ASSERT_EQ(kv::sapi::createStream(stream), S_OK);
   GUID formatId;
-  WAVEFORMATEX* format = nullptr;
-  ASSERT_EQ(kv::sapi::convertStreamFormat(SPSF_16kHz16BitMono, &formatId, &format), S_OK);
+  kv::com::TaskMemPtr<WAVEFORMATEX> format;
+  ASSERT_EQ(kv::sapi::convertStreamFormat(SPSF_16kHz16BitMono, &formatId, format.out()), S_OK);
   const std::u16string name = kv::win32::fromUtf8(path.string());
-  ASSERT_EQ(stream->BindToFile(name.c_str(), SPFM_CREATE_ALWAYS, &formatId, format, 0), S_OK);
-  CoTaskMemFree(format);
+  ASSERT_EQ(stream->BindToFile(name.c_str(), SPFM_CREATE_ALWAYS, &formatId, format.get(), 0), S_OK);
   ASSERT_EQ(voice->SetOutput(stream.get(), TRUE), S_OK);
   ASSERT_EQ(voice->Speak(u"銀行bank。人好", SPF_DEFAULT, nullptr), S_OK);
   ASSERT_EQ(stream->Close(), S_OK);

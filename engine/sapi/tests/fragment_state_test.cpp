@@ -64,12 +64,15 @@ TEST(FragmentStateTest, ContextNamesIgnoreCase) {
 TEST(FragmentStateTest, PartsOfSpeechMapToTags) {
   struct Case {
     SPPARTOFSPEECH part;
-    int tag;
+    int tag;  // -1: none
   };
   const Case cases[] = {{SPPS_NotOverriden, -1}, {SPPS_Unknown, -1},  {SPPS_Noun, 14},
                         {SPPS_Verb, 30},         {SPPS_Modifier, 0},  {SPPS_Function, 27},
                         {SPPS_Interjection, 13}, {static_cast<SPPARTOFSPEECH>(0x6000), 14}};
-  for (const Case& c : cases) EXPECT_EQ(PartOfSpeechTag(c.part), c.tag) << c.part;
+  for (const Case& c : cases) {
+    const std::optional<PosTag> tag = PartOfSpeechTag(c.part);
+    EXPECT_EQ(tag ? TagNumber(*tag) : -1, c.tag) << c.part;
+  }
 }
 
 TEST(FragmentStateTest, AttributeBlockFromState) {

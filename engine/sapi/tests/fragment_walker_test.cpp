@@ -12,7 +12,7 @@
 #include "engine/sapi/phone_code.h"
 #include "engine/text/dictionary_writer.h"
 #include "engine/text/syllable_table.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/utterance.h"
 #include "platform/sapi/markup.h"
 #include "platform/win32/codepage.h"
@@ -24,8 +24,8 @@ const std::string kUserFolder = "C:\\ProgramData\\Korvale";
 // A unit as a short readable text: the character itself, [b:name], [s:ms],
 // {SyllableCode/tone} for a pronounced syllable, <written|spoken> for a word.
 std::string Describe(const TextUnit& u) {
-  if (u.type == kUnitBookmark) return "[b:" + kv::win32::toUtf8(u.bookmarkName) + "]";
-  if (u.type == kUnitSilence) return "[s:" + std::to_string(static_cast<int>(u.silenceLength)) + "]";
+  if (u.type == UnitType::Bookmark) return "[b:" + kv::win32::toUtf8(u.bookmarkName) + "]";
+  if (u.type == UnitType::Silence) return "[s:" + std::to_string(static_cast<int>(u.silenceLength)) + "]";
   if (u.breakLevel == 12 && !u.doubleByte) return "<" + std::string(u.writtenWord) + "|" + u.spokenWord + ">";
   if (u.code == kPlaceholderCode) {
     return "{" + std::to_string(SyllableCodeOfIndex(u.syllableIndex)) + "/" + std::to_string(u.tone) + "}";

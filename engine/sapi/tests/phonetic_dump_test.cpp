@@ -11,7 +11,7 @@
 
 #include "engine/sapi/phone_code.h"
 #include "engine/text/big5.h"
-#include "engine/text/data_bytes.h"
+#include "platform/base/byte_io.h"
 #include "engine/text/syllable_table.h"
 #include "engine/text/tests/chinese_fixture.h"
 #include "platform/win32/codepage.h"
@@ -82,17 +82,17 @@ TEST_F(PhoneticDumpTest, WritesSyllableRecordsInModeOne) {
     const std::string bytes = Read("dump.dat");
     ASSERT_EQ(bytes.size(), 4u + 2 * 8) << request;
     const auto* b = reinterpret_cast<const BYTE*>(bytes.data());
-    EXPECT_EQ(GetLe32(b), 2u);
+    EXPECT_EQ(kv::loadLe32(b), 2u);
     for (int k = 0; k < 2; ++k) {
       const BYTE* record = b + 4 + 8 * k;
-      EXPECT_EQ(GetLe32(record), static_cast<DWORD>(k));  // text position
-      EXPECT_EQ(GetLe16(record + 4), 1);                  // text length
-      const WORD phone = GetLe16(record + 6);
+      EXPECT_EQ(kv::loadLe32(record), static_cast<DWORD>(k));  // text position
+      EXPECT_EQ(kv::loadLe16(record + 4), 1);                  // text length
+      const WORD phone = kv::loadLe16(record + 6);
       EXPECT_GE(phone, 1015);
       EXPECT_LE(phone, 5431);
       EXPECT_EQ(phone / 1000, 3);
     }
-    EXPECT_EQ(GetLe16(b + 4 + 6), PhoneCodeOf(NiHaoComma().Units()[0]));
+    EXPECT_EQ(kv::loadLe16(b + 4 + 6), PhoneCodeOf(NiHaoComma().Units()[0]));
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(PhoneticDumpTest, CountsRecordsAcrossTheRequest) {
   }
   const std::string bytes = Read("dump.dat");
   ASSERT_EQ(bytes.size(), 4u + 4 * 8);
-  EXPECT_EQ(GetLe32(reinterpret_cast<const BYTE*>(bytes.data())), 4u);
+  EXPECT_EQ(kv::loadLe32(reinterpret_cast<const BYTE*>(bytes.data())), 4u);
 }
 
 TEST_F(PhoneticDumpTest, SpeaksWhenTheRequestAsksForNoDump) {
@@ -204,7 +204,7 @@ TEST_F(PhoneticDumpTest, WritesReadingTextInMode202) {
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
   std::u16string text;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    text += static_cast<char16_t>(GetLe16(reinterpret_cast<const BYTE*>(bytes.data()) + i));
+    text += static_cast<char16_t>(kv::loadLe16(reinterpret_cast<const BYTE*>(bytes.data()) + i));
   }
   // Tone × 1000 + the raw syllable index, then a blank: five units each.
   auto reading = [](const char16_t* zhuyin) {
@@ -225,7 +225,7 @@ TEST_F(PhoneticDumpTest, WritesWordRecordsInMode203) {
   const std::string bytes = Read("words.dat");
   ASSERT_EQ(bytes.size(), 4u + 3 * 6);
   const auto* b = reinterpret_cast<const BYTE*>(bytes.data());
-  EXPECT_EQ(GetLe32(b), 3u);
+  EXPECT_EQ(kv::loadLe32(b), 3u);
   struct Record {
     DWORD position;
     BYTE length;
@@ -234,7 +234,7 @@ TEST_F(PhoneticDumpTest, WritesWordRecordsInMode203) {
   const Record expected[] = {{0, 2, 5}, {2, 1, '3'}, {3, 2, 'c'}};
   for (int k = 0; k < 3; ++k) {
     const BYTE* r = b + 4 + 6 * k;
-    EXPECT_EQ(GetLe32(r), expected[k].position) << k;
+    EXPECT_EQ(kv::loadLe32(r), expected[k].position) << k;
     EXPECT_EQ(r[4], expected[k].length) << k;
     EXPECT_EQ(r[5], expected[k].wordClass) << k;
   }
@@ -254,7 +254,7 @@ TEST_F(PhoneticDumpTest, MarksSpelledRunsInMode204) {
   const std::string bytes = Read("spelled.txt");
   std::u16string text;
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    text += static_cast<char16_t>(GetLe16(reinterpret_cast<const BYTE*>(bytes.data()) + i));
+    text += static_cast<char16_t>(kv::loadLe16(reinterpret_cast<const BYTE*>(bytes.data()) + i));
   }
   EXPECT_EQ(text, u"你<spell>ab</spell>好<spell>c");
 }

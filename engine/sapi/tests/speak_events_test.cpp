@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/sapi/fragment_state.h"
-#include "engine/sapi/tests/engine_support.h"
+#include "engine/testing/engine_support.h"
 #include "engine/sapi/tts_engine.h"
 
 namespace {
@@ -56,20 +56,7 @@ std::vector<ULONGLONG> WriteStarts(const ScriptedSite& site) {
   return starts;
 }
 
-class SpeakEventsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(enginetest::LoadEngine(loaded));
-    SetPitchInfoName("", CTTSEngObj::UserFolder());
-  }
-  HRESULT Speak(std::u16string_view markup, ScriptedSite& site) {
-    loaded.log->sentences.clear();
-    loaded.log->chunks.clear();
-    return kv::sapi::speakWithSite(loaded.engine.get(), markup, SPF_IS_XML, site);
-  }
-
-  enginetest::LoadedEngine loaded;
-};
+using SpeakEventsTest = enginetest::SpeakingEngineTest;
 
 TEST_F(SpeakEventsTest, OneSentenceBoundaryPerSentence) {
   struct Case {

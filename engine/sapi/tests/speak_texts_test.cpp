@@ -11,7 +11,7 @@
 
 #include "engine/sapi/fragment_state.h"
 #include "engine/sapi/phonetic_dump.h"
-#include "engine/sapi/tests/engine_support.h"
+#include "engine/testing/engine_support.h"
 #include "engine/sapi/tts_engine.h"
 #include "platform/win32/paths.h"
 
@@ -19,18 +19,7 @@ namespace {
 
 using kv::sapi::ScriptedSite;
 
-class SpeakTextsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(enginetest::LoadEngine(loaded));
-    SetPitchInfoName("", CTTSEngObj::UserFolder());
-  }
-  HRESULT Speak(std::u16string_view markup, ScriptedSite& site) {
-    return kv::sapi::speakWithSite(loaded.engine.get(), markup, SPF_IS_XML, site);
-  }
-
-  enginetest::LoadedEngine loaded;
-};
+using SpeakTextsTest = enginetest::SpeakingEngineTest;
 
 TEST_F(SpeakTextsTest, LongAndStrangeTextsAreSpokenOnceInOrder) {
   std::u16string hanzi;

@@ -12,7 +12,8 @@
 
 #include "engine/sapi/fragment_state.h"
 #include "engine/sapi/phone_code.h"
-#include "engine/sapi/tests/engine_support.h"
+#include "engine/testing/engine_support.h"
+#include "engine/text/user_dictionary.h"
 #include "platform/com/task_mem.h"
 
 namespace {
@@ -26,18 +27,7 @@ HRESULT SpeakFragments(CTTSEngObj* engine, const SPVTEXTFRAG* head, ScriptedSite
   return engine->Speak(0, SPDFID_WaveFormatEx, &format, head, site.site());
 }
 
-class TtsEngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(enginetest::LoadEngine(loaded));
-    SetPitchInfoName("", CTTSEngObj::UserFolder());
-  }
-  HRESULT Speak(std::u16string_view markup, ScriptedSite& site) {
-    return kv::sapi::speakWithSite(loaded.engine.get(), markup, SPF_IS_XML, site);
-  }
-
-  enginetest::LoadedEngine loaded;
-};
+using TtsEngineTest = enginetest::SpeakingEngineTest;
 
 TEST_F(TtsEngineTest, SecondTokenIsRefusedAndTheFirstKept) {
   ComPtr<ISpObjectToken> other;
@@ -88,31 +78,44 @@ TEST_F(TtsEngineTest, TokensThatNameNoVoiceAreRefused) {
 }
 
 // Broken model files are the installation's fault, not the host's: the
-// voice is refused with E_FAIL (and a message on standard error), the host
+// voice is refused with E_FAIL and a diagnostic that names the file, the host
 // process goes on and nothing is spoken with it.
 TEST_F(TtsEngineTest, BrokenVoiceFilesAreRefusedAndTheHostGoesOn) {
   namespace fs = std::filesystem;
   const fs::path voice = kv::win32::hostPathA(enginetest::kVoicePath);
-  auto write = [](const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  auto write = [](const fs::path& file, const std::string& bytes) { ASSERT_TRUE(enginetest::WriteBytes(file, bytes)); };
+  auto replaceByFolder = [](const fs::path& file) {
+    fs::remove(file);
+    fs::create_directory(file);
   };
+  const std::size_t s2pSize = fs::file_size(voice / "CHN" / "S2P.dat");
   struct Case {
     const char* what;
     std::function<void()> breakIt;
+    const char* named;  // what the diagnostic names
   };
   const Case cases[] = {
-      {"no Mandarin mp.bin", [&] { fs::remove(voice / "CHN" / "mp.bin"); }},
-      {"no English mp.bin", [&] { fs::remove(voice / "ENGW" / "mp.bin"); }},
-      {"mp.bin of three doubles", [&] { write(voice / "CHN" / "mp.bin", std::string(24, '\x01')); }},
-      {"no S2P.dat", [&] { fs::remove(voice / "CHN" / "S2P.dat"); }},
-      {"S2P.dat cut short", [&] { fs::resize_file(voice / "CHN" / "S2P.dat", 100); }},
-      {"tree file of garbage", [&] { write(voice / "CHN" / "tsi.bin", "QS \"x\" {\n{ 0 x -1 -2\n"); }},
-      {"empty pdf file", [&] { write(voice / "ENGW" / "pp.bin", ""); }},
-      {"pdf file cut short", [&] { fs::resize_file(voice / "CHN" / "sp.bin", 37); }},
-      {"no duration tree", [&] { fs::remove(voice / "ENGW" / "tdi.bin"); }},
+      {"no Mandarin mp.bin", [&] { fs::remove(voice / "CHN" / "mp.bin"); }, "CHN/mp.bin"},
+      {"no English mp.bin", [&] { fs::remove(voice / "ENGW" / "mp.bin"); }, "ENGW/mp.bin"},
+      {"mp.bin of three doubles", [&] { write(voice / "CHN" / "mp.bin", std::string(24, '\x01')); }, "mp.bin"},
+      {"no S2P.dat", [&] { fs::remove(voice / "CHN" / "S2P.dat"); }, "S2P.dat"},
+      {"S2P.dat cut short", [&] { fs::resize_file(voice / "CHN" / "S2P.dat", 100); }, "S2P.dat"},
+      {"S2P.dat of zeros", [&] { write(voice / "CHN" / "S2P.dat", std::string(s2pSize, '\0')); }, "S2P.dat"},
+      {"S2P.dat of 420 empty records", [&] { write(voice / "CHN" / "S2P.dat", std::string(840, '\0')); },
+       "S2P.dat"},
+      {"S2P.dat a folder", [&] { replaceByFolder(voice / "CHN" / "S2P.dat"); }, "S2P.dat is a folder"},
+      {"tree file of garbage", [&] { write(voice / "CHN" / "tsi.bin", "QS \"x\" {\n{ 0 x -1 -2\n"); }, "LoadTreesFile"},
+      {"tree file a folder", [&] { replaceByFolder(voice / "CHN" / "tdi.bin"); }, "CHN/tdi.bin is a folder"},
+      {"pdf file a folder", [&] { replaceByFolder(voice / "ENGW" / "sp.bin"); }, "ENGW/sp.bin is a folder"},
+      {"mp.bin a folder", [&] { replaceByFolder(voice / "ENGW" / "mp.bin"); }, "ENGW/mp.bin is a folder"},
+      {"empty pdf file", [&] { write(voice / "ENGW" / "pp.bin", ""); }, "pp.bin"},
+      {"pdf file cut short", [&] { fs::resize_file(voice / "CHN" / "sp.bin", 37); }, "sp.bin"},
+      {"no duration tree", [&] { fs::remove(voice / "ENGW" / "tdi.bin"); }, "ENGW/tdi.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(voice, ignored);
     ASSERT_EQ(enginetest::InstallVoice(), S_OK);
     c.breakIt();
     ComPtr<ISpObjectToken> token;
@@ -120,16 +123,31 @@ TEST_F(TtsEngineTest, BrokenVoiceFilesAreRefusedAndTheHostGoesOn) {
     CTTSEngObj* made = nullptr;
     ASSERT_EQ(CTTSEngObj::createObject(&made), S_OK);
     auto engine = ComPtr<CTTSEngObj>::attach(made);
-    // The reason goes to standard error; the host's standard output is its own.
+    // The reason goes to the diagnostics channel; the host's standard
+    // output is its own.
+    enginetest::DiagnosticLog log;
     ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(engine->SetObjectToken(token.get()), E_FAIL);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.Has(c.named)) << ::testing::PrintToString(log.Lines());
     ScriptedSite site;
     EXPECT_EQ(kv::sapi::speakWithSite(engine.get(), u"銀行bank", SPF_IS_XML, site), E_FAIL);
     EXPECT_EQ(site.bytesWritten(), 0u);
   }
+}
+
+// A user dictionary that cannot be read costs the reading it would have
+// given, never the speech.
+TEST_F(TtsEngineTest, AnUnreadableUserDictionaryIsSkippedAndSpeechGoesOn) {
+  const std::filesystem::path dictionary =
+      kv::win32::hostPathA(CTTSEngObj::UserFolder() + "\\" + kUserDictionaryName);
+  std::filesystem::create_directories(dictionary);
+  enginetest::DiagnosticLog log;
+  ScriptedSite site;
+  EXPECT_EQ(Speak(u"銀行。人好。", site), S_OK);
+  EXPECT_GT(site.bytesWritten(), 0u);
+  EXPECT_TRUE(log.Has("UserDefWordDic.txt is a folder")) << ::testing::PrintToString(log.Lines());
+  EXPECT_TRUE(std::filesystem::is_directory(dictionary));
 }
 
 TEST_F(TtsEngineTest, OutputIsAlways16kHz16BitMono) {
@@ -142,9 +160,9 @@ TEST_F(TtsEngineTest, OutputIsAlways16kHz16BitMono) {
   const WAVEFORMATEX* targets[] = {nullptr, &eightBit, &stereo};
   for (const WAVEFORMATEX* target : targets) {
     GUID id = GUID_NULL;
-    WAVEFORMATEX* format = nullptr;
-    ASSERT_EQ(loaded.engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &id, &format), S_OK);
-    ASSERT_NE(format, nullptr);
+    kv::com::TaskMemPtr<WAVEFORMATEX> format;
+    ASSERT_EQ(loaded.engine->GetOutputFormat(target ? &SPDFID_WaveFormatEx : nullptr, target, &id, format.out()), S_OK);
+    ASSERT_TRUE(format);
     EXPECT_EQ(id, SPDFID_WaveFormatEx);
     EXPECT_EQ(format->wFormatTag, WAVE_FORMAT_PCM);
     EXPECT_EQ(format->nChannels, 1);
@@ -153,7 +171,6 @@ TEST_F(TtsEngineTest, OutputIsAlways16kHz16BitMono) {
     EXPECT_EQ(format->nBlockAlign, 2);
     EXPECT_EQ(format->wBitsPerSample, 16);
     EXPECT_EQ(format->cbSize, 0);
-    CoTaskMemFree(format);
   }
   GUID id;
   EXPECT_EQ(loaded.engine->GetOutputFormat(nullptr, nullptr, &id, nullptr), E_POINTER);
@@ -167,15 +184,22 @@ TEST_F(TtsEngineTest, BadArgumentsAndEmptyRequests) {
   const WAVEFORMATEX format;
   EXPECT_EQ(loaded.engine->Speak(0, SPDFID_WaveFormatEx, &format, &fragment, nullptr), E_INVALIDARG);
   EXPECT_EQ(loaded.engine->Speak(0, SPDFID_WaveFormatEx, &format, nullptr, site.site()), E_INVALIDARG);
-  // A request that holds nothing to say fails, after no event.
-  for (const char16_t* text : {u"", u"\x01\x02", u"   "}) {
+  // A request that holds nothing to say succeeds, with no event and no
+  // audio, whether its text is empty, control characters, blanks and line
+  // breaks, or markup alone.
+  for (const char16_t* text : {u"", u"\x01\x02", u"   ", u" \r\n\t\n "}) {
     SPVTEXTFRAG only;
     only.pTextStart = text;
     only.ulTextLen = static_cast<ULONG>(std::u16string_view(text).size());
     ScriptedSite empty;
-    EXPECT_EQ(SpeakFragments(loaded.engine.get(), &only, empty), E_FAIL);
+    EXPECT_EQ(SpeakFragments(loaded.engine.get(), &only, empty), S_OK);
     EXPECT_TRUE(empty.events().empty());
     EXPECT_EQ(empty.bytesWritten(), 0u);
+  }
+  for (const char16_t* markup : {u"<speak></speak>", u"<speak>\n  \n</speak>", u"  \n\n  ", u"<bookmark mark=\"b\"/>"}) {
+    ScriptedSite empty;
+    EXPECT_EQ(Speak(markup, empty), S_OK) << kv::win32::toUtf8(markup);
+    EXPECT_EQ(empty.bytesWritten(), 0u) << kv::win32::toUtf8(markup);
   }
   // Without a format, or with an 8-bit one, the output is 16-bit all the
   // same (the voice's model runs at 16 kHz).
@@ -303,7 +327,7 @@ TEST_F(TtsEngineTest, PhoneCodesOfUnits) {
   bool ended = false;
   std::int32_t syllables[] = {SyllableIndexOfCode(15)};
   std::int32_t tones[] = {3};
-  ASSERT_TRUE(utterance.AddPronouncedUnits(syllables, tones, 0, 1, block, 1, &ended));
+  ASSERT_TRUE(utterance.AddPronouncedUnits(syllables, tones, 0, 1, block, PosTag::Conjunction, &ended));
   std::int32_t position = 0;
   bool advance = false;
   ASSERT_TRUE(utterance.AddText(u"a，", &position, 2, 1, block, &ended, &advance));

@@ -10,11 +10,11 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/english_lexicon.h"
 #include "engine/text/syllable_table.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/utterance.h"
 #include "platform/testing/child_process.h"
 #include "platform/win32/error.h"
@@ -170,40 +170,61 @@ TEST_F(VoiceManager, AReplacedDictionaryIsUsedOnceTheLastHolderLetsGo) {
             static_cast<int>(SharedDataSource::FilledSegment));
 }
 
+// Every refusal says which file it was; a file of zeros is refused as
+// firmly as a cut one.
 TEST_F(VoiceManager, BadOrMissingDataGivesNoInstance) {
   std::string dic;
   ASSERT_TRUE(BuildDictionary(SampleDictionary().Contents(), dic, nullptr, nullptr));
+  const std::size_t lexiconSize = std::filesystem::file_size(HostFile("mEnglishLexicon.dat"));
+  enum class Change { Write, Remove, Folder };
   struct Case {
     const char* name;
-    const char* file;  // written with `bytes`, or removed when `remove`
-    std::string bytes;
-    bool remove;
-    const char* folder;  // a model folder removed instead, when set
+    const char* file;  // a data file, or a model folder of the voice for RemoveModels
+    Change change;
+    std::string bytes;  // for Write
   } cases[] = {
-      {"syllable table cut", "mSyllableInfo.dat",
-       std::string("\xA4\x01", 2) + std::string(100, 'a'), false, nullptr},
-      {"dictionary cut", "mDic.dat", dic.substr(0, dic.size() - 1000), false, nullptr},
-      {"dictionary header only", "mDic.dat", dic.substr(0, kDicHeaderSize), false, nullptr},
-      {"model cut", "mPOS_PROB.dat", std::string(kPosModelSize - 1, '\0'), false, nullptr},
-      {"lexicon missing", "mEnglishLexicon.dat", "", true, nullptr},
-      {"alphabet empty", "mEnglishAlphabet.dat", "", false, nullptr},
-      {"no Mandarin models", nullptr, "", false, "CHN"},
-      {"no English models", nullptr, "", false, "ENGW"},
+      {"syllable table cut", "mSyllableInfo.dat", Change::Write, std::string("\xA4\x01", 2) + std::string(100, 'a')},
+      {"dictionary cut", "mDic.dat", Change::Write, dic.substr(0, dic.size() - 1000)},
+      {"dictionary header only", "mDic.dat", Change::Write, dic.substr(0, kDicHeaderSize)},
+      {"dictionary of zeros", "mDic.dat", Change::Write, std::string(dic.size(), '\0')},
+      {"model cut", "mPOS_PROB.dat", Change::Write, std::string(kPosModelSize - 1, '\0')},
+      {"lexicon missing", "mEnglishLexicon.dat", Change::Remove, ""},
+      {"lexicon of zeros", "mEnglishLexicon.dat", Change::Write, std::string(lexiconSize, '\0')},
+      {"lexicon of four zeros", "mEnglishLexicon.dat", Change::Write, std::string(4, '\0')},
+      {"lexicon a folder", "mEnglishLexicon.dat", Change::Folder, ""},
+      {"alphabet empty", "mEnglishAlphabet.dat", Change::Write, ""},
+      {"alphabet of zeros", "mEnglishAlphabet.dat", Change::Write, std::string(64, '\0')},
+      {"syllable table a folder", "mSyllableInfo.dat", Change::Folder, ""},
+      {"no Mandarin models", "CHN", Change::Remove, ""},
+      {"no English models", "ENGW", Change::Remove, ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     unloadSharedData();
+    const bool model = std::string_view(c.file) == "CHN" || std::string_view(c.file) == "ENGW";
+    const std::filesystem::path path =
+        model ? kv::win32::hostPathA(kVoicePath + "\\" + c.file) : HostFile(c.file);
+    // Folders left by earlier cases go first.
+    for (const char* name : {"mSyllableInfo.dat", "mEnglishLexicon.dat"}) std::filesystem::remove_all(HostFile(name));
     std::string error;
     ASSERT_TRUE(WriteDataFolder(SampleDictionary().Contents(), &error)) << error;
-    if (c.folder) {
-      std::filesystem::remove_all(kv::win32::hostPathA(kVoicePath + "\\" + c.folder));
-    } else if (c.remove) {
-      std::filesystem::remove(HostFile(c.file));
-    } else {
-      ASSERT_TRUE(kv::win32::writeFileAtomically(HostFile(c.file), c.bytes));
+    switch (c.change) {
+      case Change::Write:
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        break;
+      case Change::Remove:
+        std::filesystem::remove_all(path);
+        break;
+      case Change::Folder:
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        break;
     }
-    EXPECT_EQ(create(), nullptr) << c.name;
-    EXPECT_FALSE(manager_.IsLoaded()) << c.name;
-    EXPECT_EQ(manager_.InstanceCount(), 0) << c.name;
+    DiagnosticLog log;
+    EXPECT_EQ(create(), nullptr);
+    EXPECT_FALSE(manager_.IsLoaded());
+    EXPECT_EQ(manager_.InstanceCount(), 0);
+    EXPECT_TRUE(log.Has(c.file)) << ::testing::PrintToString(log.Lines());
   }
 }
 

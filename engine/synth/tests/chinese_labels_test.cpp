@@ -150,11 +150,19 @@ TEST(SyllablePhones, ReadsTheTableAndRefusesWhatLabelsCannotHold) {
   const std::size_t record24 = 2 * 7 + 2 + 4 + 2 * 15;  // records 1..23: seven empty, "a", fifteen empty
   ASSERT_EQ(longName.substr(record24, 4), std::string("\x02\x00m\x00", 4));
   longName.replace(record24 + 2, 4, "mmmm");
+  std::string punctuation = bytes;
+  punctuation[record24 + 2] = '-';
   const struct {
     const char* name;
     std::string bytes;
-  } refused[] = {{"count above 4", tooMany}, {"name of four characters", longName},
-                 {"short file", bytes.substr(0, bytes.size() - 1)}, {"empty", ""}};
+  } refused[] = {{"count above 4", tooMany},
+                 {"name of four characters", longName},
+                 {"name the labels cannot hold", punctuation},
+                 {"short file", bytes.substr(0, bytes.size() - 1)},
+                 {"a byte after the last record", bytes + '\0'},
+                 {"empty", ""},
+                 {"all zero: 420 records without phones", std::string(2 * kSyllableCount, '\0')},
+                 {"all zero, as long as the table", std::string(bytes.size(), '\0')}};
   for (const auto& c : refused) {
     SyllablePhoneTable table = good;
     EXPECT_FALSE(ParseSyllablePhones(c.bytes, table)) << c.name;

@@ -14,7 +14,7 @@ namespace synthtest {
 
 inline TextUnit Syllable(int index, int tone, int wordLength = 1, int tag = 0) {
   TextUnit u{};
-  u.type = kUnitText;
+  u.type = UnitType::Text;
   u.textLength = 1;
   u.doubleByte = 1;
   u.code = static_cast<std::uint16_t>(0xA440 + index);
@@ -49,7 +49,7 @@ inline TextUnit Letter(char c, const char* written = "", int group = 0) {
 
 inline TextUnit Silence(float ms) {
   TextUnit u = Syllable(0, 0);
-  u.type = kUnitSilence;
+  u.type = UnitType::Silence;
   u.doubleByte = 0;
   u.code = kPlaceholderCode;
   u.silenceLength = ms;

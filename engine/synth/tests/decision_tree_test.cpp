@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/synth/model_writer.h"
-#include "engine/synth/tests/small_model.h"
+#include "engine/testing/engine_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/synth/tests/small_model.h"
+#include "engine/testing/engine_support.h"
 #include "engine/synth/voicing.h"
 #include "platform/testing/child_process.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 #include <filesystem>
 
-#include "engine/sapi/chunk_seam.h"
+#include "engine/synth/synth_chunk.h"
 #include "engine/synth/chinese_synthesizer.h"
 #include "engine/synth/chunk_timings.h"
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/tests/chinese_units.h"
-#include "engine/synth/tests/small_voice.h"
+#include "engine/testing/engine_support.h"
 #include "engine/text/text_unit_store.h"
 
 namespace fs = std::filesystem;

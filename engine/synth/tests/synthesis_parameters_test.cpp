@@ -111,7 +111,7 @@ TEST(ModelParameters, FileRoundTripsAndMissingFileFails) {
 
   SynthesisParameters untouched;
   EXPECT_FALSE(LoadModelParameterFile(folder / "missing.bin", untouched, other));
-  EXPECT_EQ(untouched.rate, 0);
+  EXPECT_EQ(untouched.rate, SynthesisParameters{}.rate);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,6 @@ struct Fixture {
     streams.mcepWindows = 3;
     streams.logF0Windows = 3;
     vocoder.Prepare(5, 16000, 80);
-    parameters.f0Scale = 1.0;
-    parameters.gain = 1.0;
-    parameters.alpha = 0.42;
   }
 
   std::vector<SHORT> Run() {
@@ -48,6 +46,14 @@ struct Fixture {
     return samples;
   }
 };
+
+// A parameter set made in code (no mp.bin) speaks: F0 and gain are not 0.
+TEST(WaveformGeneration, DefaultParametersSpeak) {
+  Fixture f({4, 4, 4}, "111");
+  const std::vector<SHORT> samples = f.Run();
+  ASSERT_EQ(samples.size(), 12u * 80);
+  EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](SHORT s) { return s != 0; }));
+}
 
 TEST(WaveformGeneration, DynamicLogF0TermsOnlyWhereTheWholeWindowIsVoiced) {
   // Frames: u u V u u V V V u -> voiced frames 2, 5, 6, 7.

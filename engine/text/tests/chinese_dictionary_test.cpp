@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 
@@ -31,8 +31,8 @@ TEST_F(ChineseDictionaryFiles, LoadsTheDictionaryAndTheScaledModel) {
   EXPECT_EQ(record.byLength[1].readings[0], R(u"ㄧㄣ", 2));
   EXPECT_EQ(record.byLength[1].readings[1], R(u"ㄏㄤ", 2));
   EXPECT_TRUE(dic.IsDictionaryWord(codes.data(), 2));
-  EXPECT_DOUBLE_EQ(dic.StartScore(10), 10 * 0.3333);
-  EXPECT_DOUBLE_EQ(dic.TransitionScore(2, 7), 207 * 0.3333);
+  EXPECT_DOUBLE_EQ(dic.StartScore(Tag(10)), 10 * 0.3333);
+  EXPECT_DOUBLE_EQ(dic.TransitionScore(Tag(2), Tag(7)), 207 * 0.3333);
 }
 
 TEST_F(ChineseDictionaryFiles, RefusesABadFileOfEitherKind) {
@@ -64,7 +64,7 @@ TEST_F(ChineseDictionaryFiles, RefusesABadFileOfEitherKind) {
     EXPECT_FALSE(dic.IsLoaded()) << c.name;
     auto codes = Codes(u"銀行");
     EXPECT_FALSE(dic.IsDictionaryWord(codes.data(), 2)) << c.name;
-    EXPECT_EQ(dic.StartScore(10), 0) << c.name;
+    EXPECT_EQ(dic.StartScore(Tag(10)), 0) << c.name;
   }
 }
 

@@ -35,13 +35,16 @@ class FixtureDictionary {
  public:
   FixtureDictionary() : start_(kPosTagCount, 0.0), transitions_(kPosTagCount * kPosTagCount, 0.0) {}
 
-  // A character: its readings (the one read alone first) and its tags.
+  // A character: its readings (the one read alone first) and its tags (the
+  // model's numbers, as the file holds them).
   void Character(char16_t ch, std::vector<WORD> readings, std::vector<BYTE> tags = {0}, BYTE frequency = 50) {
     DicCharacter& c = characters_[C(ch)];
     c.readings = std::move(readings);
     c.frequency = frequency;
     c.tags.clear();
-    for (BYTE tag : tags) c.tags.push_back(DicTagOption{tag, tags.size() > 1 ? c.readings[0] : WORD{0}, 0.0f});
+    for (BYTE tag : tags) {
+      c.tags.push_back(DicTagOption{TagOfNumber(tag), tags.size() > 1 ? c.readings[0] : WORD{0}, 0.0f});
+    }
   }
   // A word of two to five characters; its readings join its characters'.
   void Word(std::u16string_view text, std::vector<WORD> readings, std::vector<BYTE> tags = {0}, BYTE frequency = 50) {
@@ -55,10 +58,10 @@ class FixtureDictionary {
     }
     w.readings = std::move(readings);
     w.frequency = frequency;
-    w.tags = std::move(tags);
+    for (BYTE tag : tags) w.tags.push_back(TagOfNumber(tag));
     words_.push_back(std::move(w));
   }
-  void StartScore(int tag, double score) { start_[tag] = score; }
+  void StartScore(int tag, double score) { start_[tag] = score; }  // by tag number
   void TransitionScore(int previous, int current, double score) {
     transitions_[previous * kPosTagCount + current] = score;
   }

@@ -5,7 +5,7 @@
 
 #include "engine/text/chinese_dictionary.h"
 #include "engine/text/dictionary_view.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 
@@ -113,7 +113,7 @@ TEST_F(DictionaryLookup, TagsInlineAndThroughTheTagLists) {
     const auto& word = record.byLength[c.length - 1];
     ASSERT_EQ(word.optionCount, static_cast<int>(c.tags.size())) << kv::win32::toUtf8(c.text);
     for (std::size_t k = 0; k < c.tags.size(); ++k)
-      EXPECT_EQ(word.tags[k], c.tags[k]) << kv::win32::toUtf8(c.text);
+      EXPECT_EQ(TagNumber(word.tags[k]), c.tags[k]) << kv::win32::toUtf8(c.text);
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(DictionaryLookup, CharactersWithoutARecordOfTheirOwnReadTheFirstRecord) {
     CandidateRecord record;
     view_.LookupWords(&code, 0, record);
     EXPECT_EQ(record.byLength[0].readings[0], one) << std::hex << code;
-    EXPECT_EQ(record.byLength[0].tags[0], 23);
+    EXPECT_EQ(record.byLength[0].tags[0], PosTag::Numeral);
   }
   // A character the dictionary does not describe is still a one-character
   // word, with no reading.

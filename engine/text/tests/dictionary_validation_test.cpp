@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "engine/text/data_bytes.h"
+#include "platform/base/byte_io.h"
 #include "engine/text/dictionary_view.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 
@@ -17,18 +17,15 @@ struct Image {
   std::string bytes;
 
   BYTE* at(std::size_t offset) { return reinterpret_cast<BYTE*>(bytes.data()) + offset; }
-  DWORD header32(std::size_t offset) { return GetLe32(at(offset)); }
-  void setHeader32(std::size_t offset, DWORD v) { SetLe32(bytes, offset, v); }
+  DWORD header32(std::size_t offset) { return kv::loadLe32(at(offset)); }
+  void setHeader32(std::size_t offset, DWORD v) { kv::storeLe32(at(offset), v); }
   std::size_t bodySize() const { return bytes.size() - kDicHeaderSize; }
   // The T1 record of a character (or the closing record for the count).
   std::size_t record(int index) {
     return kDicHeaderSize + header32(kDicTablesAt) + index * kCharRecordSize;
   }
   std::size_t closingRecord() { return record(static_cast<int>(header32(kDicCountsAt)) - 1); }
-  void set16(std::size_t offset, WORD v) {
-    bytes[offset] = static_cast<char>(v & 0xFF);
-    bytes[offset + 1] = static_cast<char>(v >> 8);
-  }
+  void set16(std::size_t offset, WORD v) { kv::storeLe16(at(offset), v); }
 };
 
 Image sampleImage() {
@@ -81,17 +78,17 @@ TEST(DictionaryValidation, RefusesHeadersAndTablesThatDoNotFitTheBody) {
        [](Image& i) { i.setHeader32(kDicPolyphoneAt, static_cast<DWORD>(i.bodySize() - 1)); }},
       {"a reading of tone 6", [yin](Image& i) { i.set16(i.record(yin) + kCharReadingAt, 6001); }},
       {"an inline tag above 48",
-       [zhong](Image& i) { SetLe32(i.bytes, i.record(zhong) + kCharTagsAt, 60u << 4); }},
+       [zhong](Image& i) { kv::storeLe32(i.at(i.record(zhong) + kCharTagsAt), 60u << 4); }},
       {"a character's tag list position past the body",
-       [de](Image& i) { SetLe32(i.bytes, i.record(de) + kCharTagsAt, 1u | (0xFFFFFu << 4)); }},
+       [de](Image& i) { kv::storeLe32(i.at(i.record(de) + kCharTagsAt), 1u | (0xFFFFFu << 4)); }},
       {"a word's tag list position past the body",
        [](Image& i) {
          // 中國 is the only word with five tags: find its entry in T2.
          const std::size_t t2 = kDicHeaderSize + i.header32(kDicTablesAt + 4);
          for (DWORD e = 0; e < i.header32(kDicCountsAt + 4); ++e) {
            const std::size_t entry = t2 + e * 8;
-           if ((GetLe32(i.at(entry + 4)) & 15) == 4)
-             SetLe32(i.bytes, entry + 4, 4u | (0xFFFFFu << 4));
+           if ((kv::loadLe32(i.at(entry + 4)) & 15) == 4)
+             kv::storeLe32(i.at(entry + 4), 4u | (0xFFFFFu << 4));
          }
        }},
       {"the last byte cut off", [](Image& i) { i.bytes.pop_back(); }},

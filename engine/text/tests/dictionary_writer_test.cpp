@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/text/dictionary_view.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 
@@ -67,7 +67,7 @@ TEST(DictionaryWriter, RefusesWhatTheFormatCannotHold) {
        }},
       {"a tag above 48",
        [](DictionaryBuilder& b) {
-         b.Word(u"人行", {R(u"ㄖㄣ", 2), R(u"ㄏㄤ", 2)}, 1, {49});
+         b.Word(u"人行", {R(u"ㄖㄣ", 2), R(u"ㄏㄤ", 2)}, 1, Tags({49}));
        }},
       {"no tags",
        [](DictionaryBuilder& b) {
@@ -75,7 +75,7 @@ TEST(DictionaryWriter, RefusesWhatTheFormatCannotHold) {
        }},
       {"seventeen tags",
        [](DictionaryBuilder& b) {
-         b.Word(u"人行", {R(u"ㄖㄣ", 2), R(u"ㄏㄤ", 2)}, 1, std::vector<BYTE>(17, 1));
+         b.Word(u"人行", {R(u"ㄖㄣ", 2), R(u"ㄏㄤ", 2)}, 1, std::vector<PosTag>(17, PosTag::Conjunction));
        }},
       {"six characters",
        [](DictionaryBuilder& b) { b.Word(u"一二三四五一", std::vector<WORD>(6, R(u"ㄧ", 1))); }},
@@ -85,11 +85,11 @@ TEST(DictionaryWriter, RefusesWhatTheFormatCannotHold) {
       {"a reading of tone 6", [](DictionaryBuilder& b) { b.Char(u'龜', {6001}); }},
       {"a code below the characters",
        [](DictionaryBuilder& b) {
-         b.Contents().words.push_back(DicWord{{0xA141, Code(u'人')}, {0, R(u"ㄖㄣ", 2)}, 1, {0}});
+         b.Contents().words.push_back(DicWord{{0xA141, Code(u'人')}, {0, R(u"ㄖㄣ", 2)}, 1, {PosTag::Modifier}});
        }},
       {"a code of the unused area",
        [](DictionaryBuilder& b) {
-         b.Contents().words.push_back(DicWord{{Code(u'人'), 0xC6A1}, {R(u"ㄖㄣ", 2), 0}, 1, {0}});
+         b.Contents().words.push_back(DicWord{{Code(u'人'), 0xC6A1}, {R(u"ㄖㄣ", 2), 0}, 1, {PosTag::Modifier}});
        }},
       {"more than 16-bit ranges reach",
        [](DictionaryBuilder& b) {
@@ -98,7 +98,7 @@ TEST(DictionaryWriter, RefusesWhatTheFormatCannotHold) {
          for (int first = 0; first < 257; ++first) {
            for (int second = 0; second < 256; ++second) {
              const WORD codes[] = {CodeOfCharIndex(6000 + first), CodeOfCharIndex(7000 + second)};
-             words.push_back(DicWord{{codes[0], codes[1]}, {0, 0}, 1, {0}});
+             words.push_back(DicWord{{codes[0], codes[1]}, {0, 0}, 1, {PosTag::Modifier}});
            }
          }
        }},

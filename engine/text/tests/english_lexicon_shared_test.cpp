@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 #include "engine/text/english_lexicon.h"
 #include "engine/text/lexicon_writer.h"
 #include "engine/text/tests/english_fixture.h"

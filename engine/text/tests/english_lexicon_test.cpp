@@ -105,6 +105,12 @@ TEST(EnglishDictionaryTest, RefusesMalformedFiles) {
   std::vector<BYTE> tooLong = Raw(1, {});
   tooLong.insert(tooLong.end(), longWord.begin(), longWord.end());
   tooLong.push_back(P(0));
+  // The writer's own file, zeroed whole or in part.
+  const std::vector<BYTE> good = LexiconImage();
+  std::vector<BYTE> countZeroed = good;
+  std::fill(countZeroed.begin(), countZeroed.begin() + 4, 0);
+  std::vector<BYTE> wordZeroed = good;
+  wordZeroed[4] = 0;  // the first word's first byte
 
   struct Case {
     const char* what;
@@ -119,6 +125,12 @@ TEST(EnglishDictionaryTest, RefusesMalformedFiles) {
       {"word of 128 bytes", tooLong},
       {"words out of order", Raw(2, {'b', P(0), 'a', P(1)})},
       {"word given twice", Raw(2, {'a', P(0), 'a', P(1)})},
+      {"no entries", Raw(0, {})},
+      {"all zero, four bytes", std::vector<BYTE>(4, 0)},
+      {"all zero, as long as a lexicon", std::vector<BYTE>(good.size(), 0)},
+      {"entry count zeroed", countZeroed},
+      {"a zero byte in a word", wordZeroed},
+      {"a control character in a word", Raw(2, {'a', P(0), 'b', '\t', P(1)})},
   };
   for (const Case& c : cases) {
     EnglishDictionary dictionary;
@@ -131,7 +143,25 @@ TEST(EnglishDictionaryTest, RefusesMalformedFiles) {
   }
 }
 
-TEST(EnglishDictionaryTest, AcceptsWordOf127BytesAndAnEmptyDictionary) {
+TEST(EnglishDictionaryTest, WriterRefusesWhatTheReaderRefuses) {
+  const struct {
+    const char* what;
+    std::vector<EnglishEntry> entries;
+  } cases[] = {
+      {"no entries", {}},
+      {"a control character in a word", {{"a\tb", {1}}}},
+      {"a zero byte in a word", {{std::string("a\0b", 3), {1}}}},
+      {"a byte of 0x80", {{"a\x80", {1}}}},
+      {"no phones", {{"a", {}}}},
+  };
+  for (const auto& c : cases) {
+    std::string image, error;
+    EXPECT_FALSE(BuildEnglishDictionary(c.entries, image, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
+TEST(EnglishDictionaryTest, AcceptsWordOf127Bytes) {
   std::string word(127, 'q');
   std::vector<BYTE> file = Raw(1, {});
   file.insert(file.end(), word.begin(), word.end());
@@ -141,9 +171,6 @@ TEST(EnglishDictionaryTest, AcceptsWordOf127BytesAndAnEmptyDictionary) {
   ASSERT_TRUE(dictionary.Open(file, &problem)) << problem;
   EXPECT_EQ(dictionary.LookUp(word, pronunciation), 0);
   EXPECT_EQ(pronunciation, "k");
-
-  ASSERT_TRUE(dictionary.Open(Raw(0, {}), &problem)) << problem;
-  EXPECT_EQ(dictionary.LookUp("a", pronunciation), -1);
 }
 
 TEST(EnglishLexiconAttachTest, EitherFileMalformedLeavesBothUnloaded) {

@@ -15,7 +15,7 @@ std::vector<TextUnit> Units(std::u16string_view text, std::string_view spell = {
   for (std::size_t i = 0; i < text.size(); ++i) {
     TextUnit u;
     std::memset(&u, 0, sizeof u);
-    u.type = kUnitText;
+    u.type = UnitType::Text;
     u.textPosition = static_cast<std::int32_t>(i);
     u.textLength = 1;
     u.firstMarkup = -1;
@@ -186,7 +186,7 @@ TEST_F(EnglishWordPassTest, WordsGivenWholeKeepOrTakeTheirPronunciation) {
 
 TEST_F(EnglishWordPassTest, LeavesBookmarkUnitsAlone) {
   std::vector<TextUnit> units = Units(u"?book");
-  units[0].type = kUnitBookmark;
+  units[0].type = UnitType::Bookmark;
   units[0].code = kPlaceholderCode;
   const std::vector<TextUnit> before = units;
   lexicon.ProcessEnglishWords(units);

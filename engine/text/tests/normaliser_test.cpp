@@ -101,7 +101,7 @@ TEST(Normaliser, KeepsBookmarksOfReplacedAndRemovedUnits) {
     CTextUnitStore store;
     unittext::Fill(store, c.in);
     MarkupRecord r{};
-    r.kind = kUnitBookmark;
+    r.kind = UnitType::Bookmark;
     r.payload.bookmarkName[0] = u'm';
     ASSERT_TRUE(store.AttachMarkup(c.unit, r));
     NormalizeText(store);

@@ -152,7 +152,7 @@ TEST_F(PauseClassesTest, EnumerationCommaAndPoint) {
 TEST_F(PauseClassesTest, TagClasses) {
   const std::pair<int, int> cases[] = {{0, 0},  {1, 1},  {4, 1},  {5, 2},  {11, 2}, {12, 3}, {13, 4}, {14, 5},
                                        {26, 5}, {27, 6}, {28, 8}, {29, 7}, {30, 8}, {45, 8}, {46, 9}, {255, 9}};
-  for (const auto& [tag, tagClass] : cases) EXPECT_EQ(TagClass(tag), tagClass) << tag;
+  for (const auto& [tag, tagClass] : cases) EXPECT_EQ(TagClass(TagOfNumber(static_cast<std::uint8_t>(tag))), tagClass) << tag;
 }
 
 TEST_F(PauseClassesTest, MarksAtTheEdgesReadNothingOutside) {

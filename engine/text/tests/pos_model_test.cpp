@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/text/data_bytes.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
+#include "platform/base/byte_io.h"
 
 using namespace enginetest;
 
@@ -41,13 +41,13 @@ TEST(PosModel, CopiesEveryScoreScaledByAThird) {
                {3, 24, 324}, {48, 48, 4848}, {48, 0, 4800}};
   for (const auto& c : cases) {
     const double got =
-        c.previous < 0 ? model.Start(c.current) : model.Transition(c.previous, c.current);
+        c.previous < 0 ? model.Start(Tag(c.current)) : model.Transition(Tag(c.previous), Tag(c.current));
     EXPECT_DOUBLE_EQ(got, c.unscaled * 0.3333) << c.previous << " " << c.current;
   }
   // Tags outside the model score 0 rather than reading past it.
-  EXPECT_EQ(model.Start(49), 0);
-  EXPECT_EQ(model.Transition(-1, 3), 0);
-  EXPECT_EQ(model.Transition(3, 49), 0);
+  EXPECT_EQ(model.Start(Tag(49)), 0);
+  EXPECT_EQ(model.Transition(Tag(255), Tag(3)), 0);
+  EXPECT_EQ(model.Transition(Tag(3), Tag(49)), 0);
 }
 
 TEST(PosModel, RefusesShortFilesAndScoresThatAreNotNumbers) {
@@ -66,15 +66,13 @@ TEST(PosModel, RefusesShortFilesAndScoresThatAreNotNumbers) {
   for (const auto& c : cases) {
     std::string image = sampleModel().substr(0, c.keep);
     if (c.poisonedAt != std::string::npos) {
-      std::string value;
-      PutLeDouble(value, c.poison);
-      image.replace(c.poisonedAt, 8, value);
+      kv::storeLe64(image.data() + c.poisonedAt, std::bit_cast<std::uint64_t>(c.poison));
     }
     PosModel model;
     std::string problem;
     EXPECT_FALSE(model.Read(bytes(image), &problem)) << c.name;
     EXPECT_FALSE(problem.empty()) << c.name;
-    EXPECT_EQ(model.Start(1), 0) << c.name;
+    EXPECT_EQ(model.Start(PosTag::Conjunction), 0) << c.name;
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 
 using namespace enginetest;
 

@@ -18,7 +18,7 @@ struct Added {
   bool ended;
 };
 
-Added Tagged(CTextUnitStore& store, const std::string& utf8, int tag) {
+Added Tagged(CTextUnitStore& store, const std::string& utf8, PosTag tag) {
   const std::u16string text = U16(utf8);
   std::int32_t position = 0;
   bool ended = false;
@@ -32,7 +32,7 @@ Added Tagged(CTextUnitStore& store, const std::string& utf8, int tag) {
 
 TEST(TaggedText, MakesWordsOfChineseRuns) {
   CTextUnitStore store;
-  const Added added = Tagged(store, "中文a b,國語\xf0\x9f\x98\x80!", 14);
+  const Added added = Tagged(store, "中文a b,國語\xf0\x9f\x98\x80!", PosTag::Noun);
   EXPECT_EQ(added.units, "中文ab,國語!");  // blanks and what Big5 lacks dropped
   EXPECT_FALSE(added.ended);
   const int lengths[] = {2, 2, 1, 1, 1, 2, 2, 1};
@@ -49,7 +49,7 @@ TEST(TaggedText, CutsRunsLongerThanAWordCanCount) {
   CTextUnitStore store;
   std::string text;
   for (int i = 0; i < 300; ++i) text += "中";
-  EXPECT_TRUE(Tagged(store, text, 30).ended);
+  EXPECT_TRUE(Tagged(store, text, PosTag::Verb).ended);
   ASSERT_EQ(store.Count(), 300);
   EXPECT_EQ(store.At(0)->wordLength, 255);
   EXPECT_EQ(store.At(254)->positionInWord, 255);
@@ -92,7 +92,7 @@ TEST(PronouncedUnits, MakeOneWordOfSyllables) {
   CTextUnitStore store;
   const std::vector<std::int32_t> syllables{1, 2, 3}, tones{1, 4, 5};
   bool ended = true;
-  ASSERT_TRUE(store.AddPronouncedUnits(syllables, tones, 7, 2, UnitAttributes{}, 1, &ended, 420));
+  ASSERT_TRUE(store.AddPronouncedUnits(syllables, tones, 7, 2, UnitAttributes{}, PosTag::Conjunction, &ended, 420));
   EXPECT_FALSE(ended);
   EXPECT_EQ(Show(store), "<1/1><2/4><3/5>");
   for (int i = 0; i < 3; ++i) {
@@ -117,7 +117,7 @@ TEST(PronouncedUnits, RefuseInvalidItemsWhole) {
   for (const Case& c : cases) {
     CTextUnitStore store;
     bool ended = false;
-    EXPECT_FALSE(store.AddPronouncedUnits(c.syllables, c.tones, 0, 1, UnitAttributes{}, 1, &ended, 420));
+    EXPECT_FALSE(store.AddPronouncedUnits(c.syllables, c.tones, 0, 1, UnitAttributes{}, PosTag::Conjunction, &ended, 420));
     EXPECT_EQ(store.Count(), 0);
   }
 }
@@ -126,7 +126,7 @@ TEST(PronouncedUnits, CutWordsLongerThanAByteCounts) {
   CTextUnitStore store;
   const std::vector<std::int32_t> syllables(600, 5), tones(600, 2);
   bool ended = false;
-  ASSERT_TRUE(store.AddPronouncedUnits(syllables, tones, 0, 1, UnitAttributes{}, 1, &ended, 420));
+  ASSERT_TRUE(store.AddPronouncedUnits(syllables, tones, 0, 1, UnitAttributes{}, PosTag::Conjunction, &ended, 420));
   EXPECT_TRUE(ended);
   EXPECT_EQ(store.At(0)->wordLength, 255);
   EXPECT_EQ(store.At(509)->positionInWord, 255);

@@ -19,7 +19,7 @@ void Bookmark(CTextUnitStore& store, const std::u16string& name) {
 
 MarkupRecord Record(const std::u16string& name) {
   MarkupRecord r{};
-  r.kind = kUnitBookmark;
+  r.kind = UnitType::Bookmark;
   r.next = -1;
   std::copy(name.begin(), name.end(), r.payload.bookmarkName);
   return r;
@@ -33,7 +33,7 @@ TEST(TextUnitStore, BookmarksAndSilencesInAnEmptyStoreAreUnits) {
   bool ended = false;
   ASSERT_TRUE(store.AddSilence(0, 3, UnitAttributes{}, &ended));
   EXPECT_EQ(Show(store), "<b:one>");
-  EXPECT_EQ(store.At(0)->type, kUnitBookmark);
+  EXPECT_EQ(store.At(0)->type, UnitType::Bookmark);
   EXPECT_EQ(store.At(0)->code, kPlaceholderCode);
   EXPECT_EQ(store.MarkupCount(), 1);  // the silence followed the bookmark unit
   ASSERT_TRUE(store.ExpandMarkup());

@@ -13,7 +13,7 @@ namespace {
 
 MarkupRecord Bookmark(char16_t name) {
   MarkupRecord r{};
-  r.kind = kUnitBookmark;
+  r.kind = UnitType::Bookmark;
   r.payload.bookmarkName[0] = name;
   return r;
 }

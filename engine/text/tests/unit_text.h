@@ -16,8 +16,8 @@ inline std::u16string U16(std::string_view utf8) { return kv::win32::fromUtf8(ut
 // <s:ms>, a pronounced syllable as <index/tone>, an English word unit as
 // [word].
 inline std::string Show(const TextUnit& u) {
-  if (u.type == kUnitBookmark) return "<b:" + kv::win32::toUtf8(u.bookmarkName) + ">";
-  if (u.type == kUnitSilence) return "<s:" + std::to_string(static_cast<int>(u.silenceLength)) + ">";
+  if (u.type == UnitType::Bookmark) return "<b:" + kv::win32::toUtf8(u.bookmarkName) + ">";
+  if (u.type == UnitType::Silence) return "<s:" + std::to_string(static_cast<int>(u.silenceLength)) + ">";
   if (u.doubleByte && u.code == kPlaceholderCode)
     return "<" + std::to_string(u.syllableIndex) + "/" + std::to_string(u.tone) + ">";
   if (!u.doubleByte && u.writtenWord[0]) return "[" + std::string(u.writtenWord) + "]";

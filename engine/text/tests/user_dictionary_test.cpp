@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <functional>
 
+#include "engine/testing/engine_support.h"
 #include "engine/text/chinese_analysis.h"
 #include "engine/text/tests/chinese_fixture.h"
 #include "platform/win32/codepage.h"
@@ -44,7 +44,7 @@ std::filesystem::path HostFile(const std::string& folder) {
 
 void WriteDictionary(std::u16string_view text) {
   std::filesystem::create_directories(kv::win32::hostPathA(kUserFolder));
-  std::ofstream(HostFile(kUserFolder), std::ios::binary) << FileBytes(text);
+  ASSERT_TRUE(enginetest::WriteBytes(HostFile(kUserFolder), FileBytes(text)));
 }
 
 TEST(UserDictionaryTest, ReadsEntriesLineByLine) {
@@ -126,15 +126,50 @@ TEST(UserDictionaryTest, CreatesAMissingDictionaryWithItsSample) {
   CTextUnitStore store = zh::Sentence(u"打斗", "11");
   ApplyUserDictionary(store, kUserFolder);
   ASSERT_TRUE(std::filesystem::exists(file));
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, FileBytes(u"打斗\tㄉㄚˇ\tㄉㄡˋ"));
+  EXPECT_EQ(enginetest::ReadBytes(file), FileBytes(u"打斗\tㄉㄚˇ\tㄉㄡˋ"));
   EXPECT_EQ(zh::Tones(store), "11");  // nothing applied the first time
 
   ApplyUserDictionary(store, kUserFolder);
   EXPECT_EQ(store.Units()[0].syllableIndex, S(u"ㄉㄚ"));
   EXPECT_EQ(store.Units()[1].syllableIndex, S(u"ㄉㄡ"));
   EXPECT_EQ(zh::Tones(store), "34");
+}
+
+// A dictionary that cannot be read is skipped with a message naming it:
+// nothing is applied, nothing is thrown, and what stands there is never
+// replaced by the sample.
+TEST(UserDictionaryTest, SkipsWhatCannotBeReadAndKeepsIt) {
+  namespace fs = std::filesystem;
+  const fs::path file = HostFile(kUserFolder);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directories(file); }, "is a folder"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "is not a regular file"},
+      {"larger than the longest text", [&] {
+         WriteDictionary(u"銀行\tㄧㄣˊ\tㄏㄤˊ");
+         fs::resize_file(file, 2 + 2 * kv::win32::kMaxTextChars + 1);
+       }, "is larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(file.parent_path());
+    fs::remove_all(file);
+    c.make();
+    const auto type = fs::symlink_status(file).type();
+    enginetest::DiagnosticLog log;
+    CTextUnitStore store = zh::Sentence(u"銀行", "11");
+    ASSERT_NO_THROW(ApplyUserDictionary(store, kUserFolder));
+    EXPECT_EQ(zh::Tones(store), "11");
+    EXPECT_TRUE(log.Has(file.string() + " " + c.reason)) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(fs::symlink_status(file).type(), type);
+    // Said once, not at every sentence.
+    ApplyUserDictionary(store, kUserFolder);
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
+  fs::remove_all(file);
 }
 
 TEST(UserDictionaryTest, OverridesTheAnalysis) {

@@ -55,7 +55,7 @@ TEST(Utterance, CursorViewsOneUnit) {
   ASSERT_TRUE(utterance.GetUnit(1, cursor));
   EXPECT_EQ(cursor.Kind(), UnitKind::EnglishLetter);
   ASSERT_TRUE(utterance.GetUnit(2, cursor));
-  EXPECT_EQ(cursor.UnitType(), kUnitBookmark);
+  EXPECT_EQ(cursor.UnitType(), UnitType::Bookmark);
   char16_t buffer[8];
   EXPECT_EQ(cursor.BookmarkName(buffer, 5), 4);
   EXPECT_EQ(std::u16string(buffer), u"mark");
@@ -64,7 +64,7 @@ TEST(Utterance, CursorViewsOneUnit) {
   EXPECT_FALSE(utterance.GetUnit(3, cursor));
   EXPECT_EQ(cursor.Unit(), nullptr);
   EXPECT_EQ(cursor.Index(), -1);
-  EXPECT_EQ(cursor.UnitType(), 4);
+  EXPECT_EQ(cursor.UnitType(), UnitType::None);
   EXPECT_EQ(cursor.SyllableIndex(), -1);
   EXPECT_EQ(cursor.Tone(), -1);
   EXPECT_EQ(cursor.Kind(), UnitKind::None);
@@ -88,7 +88,7 @@ TEST(Utterance, PronouncedSyllablesNeedTheSyllableTable) {
   CUtterance utterance(nullptr, false);
   const std::vector<std::int32_t> syllables{1}, tones{1};
   bool ended = false;
-  EXPECT_FALSE(utterance.AddPronouncedUnits(syllables, tones, 0, 1, UnitAttributes{}, 1, &ended));
+  EXPECT_FALSE(utterance.AddPronouncedUnits(syllables, tones, 0, 1, UnitAttributes{}, PosTag::Conjunction, &ended));
 }
 
 TEST(Utterance, FrontEndReadsSentenceBySentence) {

@@ -1,10 +1,9 @@
 #include "install/builders/engine_data/chewing_data.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/text/syllable_table.h"
+#include "platform/base/byte_io.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/file_read.h"
 
 namespace {
 
@@ -19,21 +18,18 @@ struct Node {
 
 Node nodeAt(const std::string& tree, std::size_t index) {
   const auto* p = reinterpret_cast<const unsigned char*>(tree.data()) + index * kNodeSize;
-  return Node{static_cast<std::uint16_t>(p[0] | (p[1] << 8)),
-              static_cast<std::uint32_t>(p[2] | (p[3] << 8) | (p[4] << 16)),
-              static_cast<std::uint32_t>(p[5] | (p[6] << 8) | (p[7] << 16))};
+  // Two 24-bit fields: a 16-bit low part and a high byte.
+  return Node{kv::loadLe16(p), static_cast<std::uint32_t>(kv::loadLe16(p + 2) | (p[4] << 16)),
+              static_cast<std::uint32_t>(kv::loadLe16(p + 5) | (p[7] << 16))};
 }
 
+// libchewing's files are a few megabytes.
+constexpr std::size_t kMaxChewingFileBytes = 256u << 20;
+
 bool readFile(const std::filesystem::path& file, std::string& bytes, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = file.string() + ": cannot be read";
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
+  const kv::win32::ReadError read = kv::win32::readWholeFile(file, bytes, kMaxChewingFileBytes);
+  if (read && error) *error = file.string() + ": cannot be read (" + read.reason + ")";
+  return !read;
 }
 
 constexpr char16_t kInitials[] = u"ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎㄏㄐㄑㄒㄓㄔㄕㄖㄗㄘㄙ";

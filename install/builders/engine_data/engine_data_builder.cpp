@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/text/big5.h"
 #include "install/builders/engine_data/word_classes.h"
 #include "platform/win32/codepage.h"
 
@@ -25,8 +26,7 @@ WORD big5CodeOnce(char16_t ch) {
   bool lossy = false;
   const std::string bytes = kv::win32::toMultiByte(std::u16string_view(&ch, 1), CP_BIG5, &lossy);
   if (lossy || bytes.size() != 2) return 0;
-  const WORD code =
-      static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]));
+  const WORD code = big5::Pair(bytes[0], bytes[1]);
   const int index = CharIndex(code);
   return CodeOfCharIndex(index) == code && index < kBig5CharIndexCount ? code : 0;
 }
@@ -51,24 +51,17 @@ bool moreFrequent(const Word* a, const Word* b) {
   return a->order < b->order;
 }
 
-}  // namespace
-
-BYTE FrequencyByte(std::uint32_t frequency, std::uint32_t highest) {
-  if (highest == 0) return 1;
-  const double power = std::log(255.0) / std::log(1.0 + highest);
-  const double value = std::round(std::exp(std::log(1.0 + frequency) * power));
-  return static_cast<BYTE>(std::clamp(value, 1.0, 255.0));
-}
-
-EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFigures& figures) {
-  figures = BuilderFigures{};
-  figures.phrases = phrases.size();
-  const int characters = kBig5CharIndexCount;
-
-  // Readings chewing gives each character alone, in its order; words by
-  // their characters, each with its most frequent reading.
-  std::vector<std::vector<WORD>> alone(characters);
+// Readings chewing gives each character alone, in its order (by character
+// index), and the words by their characters, each with its most frequent
+// reading.
+struct ChewingReadings {
+  std::vector<std::vector<WORD>> alone;
   std::map<std::vector<WORD>, Word> words;
+};
+
+ChewingReadings CollectPhrases(const std::vector<ChewingPhrase>& phrases, BuilderFigures& figures) {
+  ChewingReadings out;
+  out.alone.resize(kBig5CharIndexCount);
   std::size_t order = 0;
   for (const auto& p : phrases) {
     const std::size_t length = p.text.size();
@@ -94,13 +87,11 @@ EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFig
       continue;
     }
     if (length == 1) {
-      auto& list = alone[CharIndex(codes[0])];
-      if (std::find(list.begin(), list.end(), readings[0]) == list.end())
-        list.push_back(readings[0]);
+      auto& list = out.alone[CharIndex(codes[0])];
+      if (std::find(list.begin(), list.end(), readings[0]) == list.end()) list.push_back(readings[0]);
       continue;
     }
-    auto [it, added] =
-        words.try_emplace(codes, Word{p.text, codes, readings, p.frequency, order++});
+    auto [it, added] = out.words.try_emplace(codes, Word{p.text, codes, readings, p.frequency, order++});
     if (!added) {
       ++figures.otherReadings;
       if (p.frequency > it->second.frequency) {
@@ -109,8 +100,11 @@ EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFig
       }
     }
   }
+  return out;
+}
 
-  // Each table addresses at most 65535 words: the most frequent stay.
+// Each table addresses at most 65535 words: the most frequent stay.
+std::vector<const Word*> KeepMostFrequent(const std::map<std::vector<WORD>, Word>& words, BuilderFigures& figures) {
   std::array<std::vector<const Word*>, kMaxWordLength + 1> byLength;
   for (const auto& [codes, w] : words) byLength[w.codes.size()].push_back(&w);
   std::vector<const Word*> kept;
@@ -123,28 +117,30 @@ EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFig
     }
     kept.insert(kept.end(), list.begin(), list.end());
   }
+  return kept;
+}
 
-  // A character's readings: the one most used (in the kept words, weighted
-  // by their frequencies) first, as it is read alone; then the others that
-  // words use, at most eight in all, in value order so that characters with
-  // the same readings share one list. A reading no word uses could never be
-  // chosen, so it is not kept.
+// A character's readings: the one most used (in the kept words, weighted by
+// their frequencies) first, as it is read alone; then the others that words
+// use, at most eight in all, in value order so that characters with the
+// same readings share one list. A reading no word uses could never be
+// chosen, so it is not kept.
+std::vector<DicCharacter> CharacterRecords(const std::vector<std::vector<WORD>>& alone,
+                                           const std::vector<const Word*>& kept, BuilderFigures& figures) {
+  const int characters = kBig5CharIndexCount;
   std::vector<std::map<WORD, std::uint64_t>> usage(characters);
   for (const Word* w : kept) {
-    for (std::size_t i = 0; i < w->codes.size(); ++i)
-      usage[CharIndex(w->codes[i])][w->readings[i]] += w->frequency + 1;
+    for (std::size_t i = 0; i < w->codes.size(); ++i) usage[CharIndex(w->codes[i])][w->readings[i]] += w->frequency + 1;
   }
-  EngineData data;
-  data.dictionary.characters.resize(characters);
+  std::vector<DicCharacter> records(characters);
   for (int c = 0; c < characters; ++c) {
-    auto& record = data.dictionary.characters[c];
+    auto& record = records[c];
     const char16_t ch = characterOfIndex(c);
     record.frequency = 1;  // chewing has no frequencies of characters alone
     record.tags = {DicTagOption{TagOfWord(std::u16string_view(&ch, ch ? 1 : 0))}};
     std::vector<WORD> candidates = alone[c];
     for (const auto& [reading, count] : usage[c]) {
-      if (std::find(candidates.begin(), candidates.end(), reading) == candidates.end())
-        candidates.push_back(reading);
+      if (std::find(candidates.begin(), candidates.end(), reading) == candidates.end()) candidates.push_back(reading);
     }
     if (candidates.empty()) {
       ++figures.charactersWithout;
@@ -156,12 +152,10 @@ EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFig
       return it == usage[c].end() ? std::uint64_t{0} : it->second;
     };
     // Stable: among equally used readings chewing's order decides.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](WORD a, WORD b) { return used(a) > used(b); });
+    std::stable_sort(candidates.begin(), candidates.end(), [&](WORD a, WORD b) { return used(a) > used(b); });
     std::vector<WORD> others;
     for (std::size_t i = 1; i < candidates.size(); ++i) {
-      if (used(candidates[i]) > 0 &&
-          others.size() + 1 < static_cast<std::size_t>(kMaxCharacterReadings)) {
+      if (used(candidates[i]) > 0 && others.size() + 1 < static_cast<std::size_t>(kMaxCharacterReadings)) {
         others.push_back(candidates[i]);
       }
     }
@@ -169,26 +163,50 @@ EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFig
     record.readings = {candidates[0]};
     record.readings.insert(record.readings.end(), others.begin(), others.end());
   }
+  return records;
+}
 
-  // Words whose readings all made their characters' lists.
+// The kept words whose readings all made their characters' lists, with
+// their frequency bytes and tags.
+std::vector<DicWord> DictionaryWords(const std::vector<const Word*>& kept, const std::vector<DicCharacter>& characters,
+                                     BuilderFigures& figures) {
   std::uint32_t highest = 0;
   for (const Word* w : kept) highest = std::max(highest, w->frequency);
+  std::vector<DicWord> words;
   for (const Word* w : kept) {
     bool fits = true;
     for (std::size_t i = 0; i < w->codes.size() && fits; ++i) {
-      const auto& list = data.dictionary.characters[CharIndex(w->codes[i])].readings;
+      const auto& list = characters[CharIndex(w->codes[i])].readings;
       fits = std::find(list.begin(), list.end(), w->readings[i]) != list.end();
     }
     if (!fits) {
       ++figures.wordsDroppedReading;
       continue;
     }
-    const BYTE tag = TagOfWord(w->text);
-    data.dictionary.words.push_back(
-        DicWord{w->codes, w->readings, FrequencyByte(w->frequency, highest), {tag}});
+    words.push_back(DicWord{w->codes, w->readings, FrequencyByte(w->frequency, highest), {TagOfWord(w->text)}});
     ++figures.wordsKept[w->codes.size()];
   }
-  figures.wordsKept[1] = static_cast<std::size_t>(characters);
+  return words;
+}
+
+}  // namespace
+
+BYTE FrequencyByte(std::uint32_t frequency, std::uint32_t highest) {
+  if (highest == 0) return 1;
+  const double power = std::log(255.0) / std::log(1.0 + highest);
+  const double value = std::round(std::exp(std::log(1.0 + frequency) * power));
+  return static_cast<BYTE>(std::clamp(value, 1.0, 255.0));
+}
+
+EngineData BuildEngineData(const std::vector<ChewingPhrase>& phrases, BuilderFigures& figures) {
+  figures = BuilderFigures{};
+  figures.phrases = phrases.size();
+  const ChewingReadings readings = CollectPhrases(phrases, figures);
+  const std::vector<const Word*> kept = KeepMostFrequent(readings.words, figures);
+  EngineData data;
+  data.dictionary.characters = CharacterRecords(readings.alone, kept, figures);
+  data.dictionary.words = DictionaryWords(kept, data.dictionary.characters, figures);
+  figures.wordsKept[1] = static_cast<std::size_t>(kBig5CharIndexCount);
 
   // The model is flat: no input holds counts of tags or of tag pairs (the
   // tags come from word lists, and chewing has no frequencies for single

@@ -1,8 +1,9 @@
 // Builds the engine's Chinese dictionary and part-of-speech model from
 // libchewing's phrases: Traditional Chinese words of two to five characters
 // with their Zhuyin and frequencies, every Big5 character with the readings
-// that chewing gives it, tags from the word classes, and a unigram model of
-// the tags' frequencies.
+// that chewing gives it, and tags from the word classes. The part-of-speech
+// model is flat (every start and transition score 0): no input counts tags
+// or tag pairs, so segmentation follows the word scores alone.
 #pragma once
 
 #include <array>

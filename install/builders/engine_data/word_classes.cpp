@@ -50,23 +50,22 @@ bool isTimeWord(std::u16string_view w) {
 
 }  // namespace
 
-BYTE TagOfWord(std::u16string_view w) {
-  using namespace wordclass;
-  if (isTimeWord(w)) return kTimeWord;
-  if (isMeasureWord(w)) return kMeasureWord;
-  if (allNumerals(w)) return kNumeral;
+PosTag TagOfWord(std::u16string_view w) {
+  if (isTimeWord(w)) return PosTag::TimeWord;
+  if (isMeasureWord(w)) return PosTag::MeasureWord;
+  if (allNumerals(w)) return PosTag::Numeral;
   if (among(w, {u"我",   u"你",   u"妳",   u"您",   u"他",   u"她",   u"它",
                 u"牠",   u"我們", u"你們", u"妳們", u"他們", u"她們", u"它們",
                 u"咱們", u"自己", u"大家", u"別人", u"人家", u"彼此"})) {
-    return kPronoun;
+    return PosTag::Pronoun;
   }
   if (among(w, {u"啊", u"呀", u"吧", u"呢", u"嗎", u"啦", u"喔", u"嘛", u"囉", u"耶", u"哩"}))
-    return kParticle;
+    return PosTag::Particle;
   if (among(w, {u"哇", u"唉", u"哎", u"喂", u"咦", u"嗨", u"嘿", u"噢", u"欸", u"哎呀", u"哎喲",
                 u"唉呀"})) {
-    return kInterjection;
+    return PosTag::Interjection;
   }
-  if (among(w, {u"和", u"與", u"及", u"或", u"以及", u"或是", u"或者"})) return kConjunction;
-  if (w == u"有") return kHave;
-  return kNoun;
+  if (among(w, {u"和", u"與", u"及", u"或", u"以及", u"或是", u"或者"})) return PosTag::Conjunction;
+  if (w == u"有") return PosTag::Have;
+  return PosTag::Noun;
 }

@@ -7,19 +7,7 @@
 
 #include <string_view>
 
-#include "platform/win32/types.h"
-
-namespace wordclass {
-constexpr BYTE kConjunction = 1;
-constexpr BYTE kInterjection = 13;
-constexpr BYTE kNoun = 14;
-constexpr BYTE kTimeWord = 18;
-constexpr BYTE kNumeral = 23;
-constexpr BYTE kMeasureWord = 24;
-constexpr BYTE kPronoun = 26;
-constexpr BYTE kParticle = 29;
-constexpr BYTE kHave = 45;
-}  // namespace wordclass
+#include "engine/text/pos_tag.h"
 
 // The tag of a word of one to five characters.
-BYTE TagOfWord(std::u16string_view word);
+PosTag TagOfWord(std::u16string_view word);

@@ -1,10 +1,9 @@
 #include "install/builders/english_lexicon/english_lexicon_builder.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/text/english_lexicon.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/files.h"
 
 namespace {
@@ -27,13 +26,12 @@ const std::map<std::string, std::string>& consonantNames() {
 constexpr std::string_view kVowels[] = {"aa", "ae", "ah", "ao", "aw", "ax", "ay", "eh", "er",
                                         "ey", "ih", "iy", "ow", "oy", "uh", "uw"};
 
+// Festival's lexicon sources are a few megabytes.
+constexpr std::size_t kMaxSourceBytes = std::size_t{256} << 20;
+
 bool readText(const std::filesystem::path& file, std::string& text, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail(error, "cannot open " + file.string());
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) return fail(error, "cannot read " + file.string());
-  text = all.str();
+  const kv::win32::ReadError read = kv::win32::readWholeFile(file, text, kMaxSourceBytes);
+  if (read) return fail(error, "cannot read " + file.string() + ": " + read.reason);
   return true;
 }
 

@@ -1,6 +1,6 @@
 // A mutation fuzzer for the readers of outside text of the platform layer:
 // registry scripts (the hive format), INI documents and SAPI XML markup.
-// Not part of the default build (cmake -DKV_BUILD_FUZZ=ON); meant to be built
+// Not part of the default build (cmake -DKV_FUZZ=ON); meant to be built
 // with -DKV_SANITIZE=ON, where any memory fault ends the run.
 //   kv_reader_fuzz [INPUTS_PER_READER [SEED]]
 // Besides surviving every input, each reader must give back what it wrote:

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 #include "install/builders/chn_voice/tests/small_chn_voice.h"
 #include "install/builders/chn_voice/tone_figures.h"
 #include "platform/base/byte_io.h"

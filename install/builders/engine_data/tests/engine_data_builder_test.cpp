@@ -131,7 +131,7 @@ TEST(WordClasses, TagTheClassesTheAnalysisTests) {
                {u"公里", 24}, {u"三月", 18},   {u"二十日", 18},   {u"星期三", 18}, {u"今天", 18},
                {u"他們", 26}, {u"嗎", 29},     {u"哇", 13},       {u"和", 1},      {u"有", 45},
                {u"銀行", 14}, {u"三明治", 14}, {u"", 14}};
-  for (const auto& c : cases) EXPECT_EQ(TagOfWord(c.word), c.tag) << kv::win32::toUtf8(c.word);
+  for (const auto& c : cases) EXPECT_EQ(TagNumber(TagOfWord(c.word)), c.tag) << kv::win32::toUtf8(c.word);
 }
 
 TEST(FrequencyByte, KeepsTheLogarithmsOrderWithinOneTo255) {

@@ -9,11 +9,10 @@
 #include <filesystem>
 
 #include "engine/sapi/chunk_driver.h"
-#include "engine/sapi/tests/engine_support.h"
+#include "engine/testing/engine_support.h"
 #include "engine/sapi/voice_manager.h"
 #include "engine/synth/english_synthesizer.h"
 #include "engine/synth/tests/chinese_units.h"
-#include "engine/synth/tests/small_voice.h"
 #include "engine/text/text_unit_store.h"
 #include "engine/text/utterance.h"
 #include "install/builders/engw_voice/engw_converter.h"

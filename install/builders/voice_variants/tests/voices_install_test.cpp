@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "engine/sapi/tts_engine.h"
-#include "engine/synth/tests/small_voice.h"
-#include "engine/text/tests/engine_data_fixture.h"
+#include "engine/testing/engine_support.h"
 #include "platform/com/apartment.h"
 #include "platform/com/guid.h"
 #include "platform/com/task_mem.h"

@@ -1,7 +1,7 @@
 // Data files shared between processes: the first process fills a segment,
 // later ones use it without opening the file as long as it is the same
 // file, and nobody ever uses a segment of another file or a half-filled one.
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

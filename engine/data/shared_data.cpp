@@ -1,4 +1,4 @@
-#include "engine/sapi/shared_data.h"
+#include "engine/data/shared_data.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/base/byte_io.h"
+#include "platform/base/diagnostics.h"
+#include "platform/base/unique_fd.h"
 #include "platform/win32/error.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/file_mapping.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/paths.h"
@@ -46,32 +49,25 @@ FileStamp stampOf(const struct stat& st) {
                    static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
 }
 
-void putLe(BYTE* p, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
-}
-std::uint64_t getLe(const BYTE* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
+// The stamp's fields lie inside the kSharedStampSize bytes every segment
+// has in front of the file.
 void writeStamp(BYTE* p, const FileStamp& s) {
   std::memcpy(p, kMagic, 4);
-  putLe(p + 4, kLayout, 4);
-  putLe(p + kSizeAt, s.size, 8);
-  putLe(p + kSecondsAt, static_cast<std::uint64_t>(s.seconds), 8);
-  putLe(p + kNanosAt, s.nanos, 4);
-  putLe(p + kInodeAt, s.inode, 8);
-  putLe(p + kDeviceAt, s.device, 8);
+  kv::storeLe32(p + 4, kLayout);
+  kv::storeLe64(p + kSizeAt, s.size);
+  kv::storeLe64(p + kSecondsAt, static_cast<std::uint64_t>(s.seconds));
+  kv::storeLe32(p + kNanosAt, s.nanos);
+  kv::storeLe64(p + kInodeAt, s.inode);
+  kv::storeLe64(p + kDeviceAt, s.device);
 }
 
 bool readStamp(const BYTE* p, FileStamp& s) {
-  if (std::memcmp(p, kMagic, 4) != 0 || getLe(p + 4, 4) != kLayout) return false;
-  s.size = getLe(p + kSizeAt, 8);
-  s.seconds = static_cast<std::int64_t>(getLe(p + kSecondsAt, 8));
-  s.nanos = static_cast<std::uint32_t>(getLe(p + kNanosAt, 4));
-  s.inode = getLe(p + kInodeAt, 8);
-  s.device = getLe(p + kDeviceAt, 8);
+  if (std::memcmp(p, kMagic, 4) != 0 || kv::loadLe32(p + 4) != kLayout) return false;
+  s.size = kv::loadLe64(p + kSizeAt);
+  s.seconds = static_cast<std::int64_t>(kv::loadLe64(p + kSecondsAt));
+  s.nanos = kv::loadLe32(p + kNanosAt);
+  s.inode = kv::loadLe64(p + kInodeAt);
+  s.device = kv::loadLe64(p + kDeviceAt);
   return true;
 }
 
@@ -85,34 +81,19 @@ std::atomic_ref<std::uint32_t> completeWord(void* view) {
 
 // Reads exactly `size` bytes of `fd`; false on an error or an early end.
 bool readAll(int fd, BYTE* out, std::uint64_t size) {
-  std::uint64_t done = 0;
-  while (done < size) {
-    ssize_t n = read(fd, out + done,
-                     static_cast<std::size_t>(std::min<std::uint64_t>(size - done, 1u << 30)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  return kv::readFull(fd, out, static_cast<std::size_t>(size)) == static_cast<long long>(size);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(const std::filesystem::path& file)
-      : fd_(open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
+kv::UniqueFd openForReading(const std::filesystem::path& file) {
+  int fd;
+  do {
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return kv::UniqueFd(fd);
+}
 
- private:
-  int fd_;
-};
-
-bool complain(const std::filesystem::path& file, const char* what) {
-  std::fprintf(stderr, "engine data: %s: %s\n", file.c_str(), what);
+bool complain(const std::filesystem::path& file, const std::string& what) {
+  kv::diagnostic("engine", file.string() + ": " + what);
   return false;
 }
 
@@ -134,8 +115,11 @@ bool SharedDataFile::Load(std::u16string_view segmentName, const std::filesystem
   Release();
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) return complain(file, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return complain(file, "is a folder");
   if (!S_ISREG(st.st_mode)) return complain(file, "not a file");
   if (st.st_size <= 0) return complain(file, "the file is empty");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxSharedDataBytes)
+    return complain(file, "larger than the " + std::to_string(kMaxSharedDataBytes >> 20) + " MB a data file may have");
   const FileStamp stamp = stampOf(st);
   const std::uint64_t segmentSize = kSharedStampSize + stamp.size;
 
@@ -178,7 +162,7 @@ bool SharedDataFile::Load(std::u16string_view segmentName, const std::filesystem
     CloseHandle(mapping);
     return complain(file, "cannot map shared memory for the file");
   }
-  FileDescriptor fd(file);
+  const kv::UniqueFd fd = openForReading(file);
   struct stat opened {};
   const bool ok = fd.get() >= 0 && fstat(fd.get(), &opened) == 0 && stampOf(opened) == stamp &&
                   readAll(fd.get(), static_cast<BYTE*>(view) + kSharedStampSize, stamp.size);
@@ -198,16 +182,13 @@ bool SharedDataFile::Load(std::u16string_view segmentName, const std::filesystem
 }
 
 bool SharedDataFile::LoadPrivately(const std::filesystem::path& file, const char* why) {
-  std::fprintf(stderr,
-               "engine data: the shared copy of %s %s; reading the file for this process only\n",
-               file.c_str(), why);
-  FileDescriptor fd(file);
-  struct stat st {};
-  if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return complain(file, std::strerror(errno));
-  if (st.st_size <= 0) return complain(file, "the file is empty");
-  std::vector<BYTE> bytes(static_cast<std::size_t>(st.st_size));
-  if (!readAll(fd.get(), bytes.data(), bytes.size())) return complain(file, "cannot read the file");
-  private_ = std::move(bytes);
+  kv::diagnostic("engine", "the shared copy of " + file.string() + " " + why +
+                               "; reading the file for this process only");
+  std::string bytes;
+  if (const kv::win32::ReadError error = kv::win32::readWholeFile(file, bytes, kMaxSharedDataBytes))
+    return complain(file, error.reason);
+  if (bytes.empty()) return complain(file, "the file is empty");
+  private_.assign(bytes.begin(), bytes.end());
   bytes_ = private_;
   source_ = SharedDataSource::Private;
   return true;

@@ -33,6 +33,10 @@ enum class SharedDataSource {
 // Bytes in front of the file's copy in a segment.
 constexpr std::size_t kSharedStampSize = 64;
 
+// The largest data file loaded: the engine's files are a few megabytes, so
+// anything near this size is not one of them.
+constexpr std::uint64_t kMaxSharedDataBytes = std::uint64_t{256} << 20;
+
 // One data file's bytes, whole, shared between processes by segment name.
 class SharedDataFile {
  public:
@@ -42,8 +46,10 @@ class SharedDataFile {
   SharedDataFile& operator=(const SharedDataFile&) = delete;
 
   // Loads the host file `file` under the segment `segmentName`. A missing,
-  // empty or unreadable file, a short read, or memory that cannot be had fails
-  // (the reason goes to standard error) and leaves the object empty.
+  // empty or unreadable file, anything but a regular file, a file larger
+  // than kMaxSharedDataBytes, a short read, or memory that cannot be had
+  // fails (the reason goes to the diagnostics channel) and leaves the object
+  // empty.
   bool Load(std::u16string_view segmentName, const std::filesystem::path& file);
   // Unmaps the view and closes the segment, or frees the private copy.
   void Release();
