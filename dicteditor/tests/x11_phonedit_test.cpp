@@ -31,6 +31,8 @@
 #include "platform/ui/tests/ui_test_support.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
+// Xlib last: its macros (Bool, Status, None) would spoil the headers above.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -97,6 +99,30 @@ TEST(PhoneditX11Test, ScreenshotShowsTheEntriesOverTheGradient) {
 
 // ---- End to end: the installed program, typed into, and the engine.
 
+// Binds the characters to spare key codes of the X server for as long as
+// it runs. xdotool types a character that has no key by binding one for
+// the moment and unbinding it at once, which the editor may read only
+// after the unbinding; with a key of its own the character arrives whole.
+bool BindKeys(std::u16string_view characters) {
+  Display* display = XOpenDisplay(kvtest::ui::testDisplay().c_str());
+  if (!display) return false;
+  int low = 0, high = 0, perCode = 0;
+  XDisplayKeycodes(display, &low, &high);
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+  size_t next = 0;
+  for (int code = high; code >= low && next < characters.size(); --code) {
+    const KeySym* syms = map + static_cast<size_t>(code - low) * static_cast<size_t>(perCode);
+    if (std::any_of(syms, syms + perCode, [](KeySym k) { return k != NoSymbol; })) continue;
+    KeySym sym = 0x01000000 + characters[next++];
+    KeySym both[2] = {sym, sym};
+    XChangeKeyboardMapping(display, code, 2, both, 1);
+  }
+  XFree(map);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return next == characters.size();
+}
+
 const char* const kDataFiles[] = {"mSyllableInfo.dat", "mDic.dat", "mPOS_PROB.dat", "mEnglishLexicon.dat",
                                   "mEnglishAlphabet.dat"};
 constexpr char kSentence[] = "我家的貓咪很可愛";
@@ -111,6 +137,7 @@ class PhoneditEndToEndTest : public ::testing::Test {
     if (!kvtest::ui::startAppOnXvfb()) GTEST_SKIP() << "no Xvfb display for the X11 tests";
     setenv("KV_AUDIO_OUTPUT", "null", 1);
     LayOutProgramFolder();
+    ASSERT_TRUE(BindKeys(u"貓咪ㄇㄧㄠ")) << "no spare key codes";
     ASSERT_EQ(Shell("'" + kvtest::binDir() + "/kvregsvr' '" + kvtest::binDir() + "/vspk_eng.so' >/dev/null"), 0);
 
     // One voice over the built data, laid out as the installation does.
@@ -168,17 +195,6 @@ class PhoneditEndToEndTest : public ::testing::Test {
     for (const std::string& action : actions) ASSERT_EQ(Shell("LC_ALL=C.UTF-8 xdotool " + action), 0) << action;
   }
 
-  // Types the text into the window that has the keyboard, one character
-  // per xdotool run with a pause after each, so that the editor reads each
-  // character while xdotool's key mapping for it still stands.
-  void TypeSlowly(std::u16string_view text) {
-    for (char16_t c : text) {
-      const std::string character = kv::win32::toUtf8(std::u16string(1, c));
-      const std::string action = c == u' ' ? "key space" : "type '" + character + "'";
-      ASSERT_EQ(Shell("LC_ALL=C.UTF-8 xdotool " + action + "; sleep 0.3"), 0) << action;
-    }
-  }
-
   // Polls every 100 ms, `tries` times.
   bool WaitFor(const std::function<bool()>& done, int tries = 200) {
     for (int i = 0; i < tries; ++i) {
@@ -217,11 +233,9 @@ TEST_F(PhoneditEndToEndTest, AWordAddedAndAppliedChangesWhatTheEngineSaysUntilIt
 
   // The editor, started from the program folder as the programs start it.
   // Once it has settled, the word edit has the focus and the Zhuyin edit is
-  // the next tab stop; Enter presses Add. xdotool types a character by
-  // mapping a spare key to it for the moment, which a loaded machine can
-  // let the editor read after the mapping has changed again: a start whose
-  // typing went astray (the entry refused, the caption not marked) is
-  // ended and made again.
+  // the next tab stop; Enter presses Add. The characters have keys of their
+  // own (BindKeys); should a start still miss a key (the entry refused, the
+  // caption not marked), it is ended and made again.
   std::string window;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (editor_ > 0) {
@@ -239,11 +253,7 @@ TEST_F(PhoneditEndToEndTest, AWordAddedAndAppliedChangesWhatTheEngineSaysUntilIt
     window = WindowNamed("^自定發音$");
     ASSERT_FALSE(window.empty()) << "the editor did not show";
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    Keys(window, {});
-    TypeSlowly(u"貓咪");
-    Keys(window, {"key Tab"});
-    TypeSlowly(u"ㄇㄧㄠ ㄇㄧ");
-    Keys(window, {"key Return"});
+    Keys(window, {"type --delay 100 '貓咪'", "key Tab", "type --delay 100 'ㄇㄧㄠ ㄇㄧ'", "key Return"});
     if (WaitFor([&] { return Output("xdotool getwindowname " + window).find("(*)") != std::string::npos; }, 100)) break;
     std::printf("attempt %d: not added%s\n", attempt + 1, Diagnose("not-added-" + std::to_string(attempt + 1)).c_str());
     window.clear();
