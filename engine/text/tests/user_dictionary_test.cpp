@@ -63,6 +63,7 @@ TEST(UserDictionaryTest, ReadsEntriesLineByLine) {
       {u"好\tㄏㄠㄏˇ\r\n銀行\tㄧㄣˊ\tㄏㄤˊ", "22", "an unknown syllable is dropped alone"},
       {u"銀行\tㄧㄣˊ\tㄏㄤˊ\r\n\r\n好\tㄏㄠˇ", "22", "an empty line ends the dictionary"},
       {u"好\t\r\n銀行\tㄧㄣˊ\tㄏㄤˊ", "22", "an entry without syllables does not"},
+      {u"貓咪\t\r\n銀行\tㄧㄣˊ\tㄏㄤˊ", "22", "nor does a longer word without syllables"},
       {u"好\r\n銀行\tㄧㄣˊ\tㄏㄤˊ", "22", "nor does a word alone"},
       {u"\xCDCD好\tㄏㄠˇ\r\n銀行\tㄧㄣˊ\tㄏㄤˊ", "", "unwritten memory ends it"},
       {u"銀行\tㄧㄣˊ\tㄏㄤˊ\r\n行\tㄒㄧㄥˊ", "2,22", "shorter words first"},

@@ -177,7 +177,10 @@ class ListViewBehaviour final : public WindowBehaviour {
         tree_->header()->setSectionsMovable(exStyle_ & LVS_EX_HEADERDRAGDROP);
         tree_->setStyleSheet(
             (exStyle_ & LVS_EX_GRIDLINES)
+                // An item rule of a style sheet drops the style's selection
+                // colours: they are named again.
                 ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"
+                  "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"
                 : QString());
         return previous;
       }
@@ -266,13 +269,20 @@ class ListViewBehaviour final : public WindowBehaviour {
     int at = std::clamp(item.iItem, 0, count);
     const DWORD style = styleOf(hwnd_);
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
+      // After the last row that does not sort behind the new one; the rows
+      // are in order, so a binary search finds it (a linear one made
+      // filling a list of thousands of rows take seconds).
       const bool down = style & LVS_SORTDESCENDING;
-      at = 0;
-      while (at < count) {
-        int c = kv::text::compareNoCase(ustr(tree_->topLevelItem(at)->text(0)), text);
-        if (down ? c < 0 : c > 0) break;
-        ++at;
+      int low = 0, high = count;
+      while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const int c = kv::text::compareNoCase(ustr(tree_->topLevelItem(middle)->text(0)), text);
+        if (down ? c < 0 : c > 0)
+          high = middle;
+        else
+          low = middle + 1;
       }
+      at = low;
     }
     auto* row = new QTreeWidgetItem();
     row->setData(0, kItemParam, QVariant::fromValue<qint64>((item.mask & LVIF_PARAM) ? item.lParam : 0));

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QSlider>
 #include <QTimer>
+#include <QTreeView>
 #include <thread>
 
 #include "platform/ui/core/window_registry.h"
@@ -155,6 +156,30 @@ TEST_F(DialogTest, SortedListKeepsRowsInOrderAndTracksTheSelectionMark) {
   EXPECT_EQ(list.GetSelectionMark(), 1);  // moved up with its row
   LVFINDINFOW find{LVFI_STRING, u"c", 0, {}, 0};
   EXPECT_EQ(list.FindItem(&find), 1);  // ignoring case
+  dialog.DestroyWindow();
+}
+
+TEST_F(DialogTest, SelectedRowsShowTheSelectionColoursWithGridLines) {
+  EditorDialog dialog(&t);
+  ASSERT_TRUE(dialog.Create());
+  CListCtrl& list = dialog.list;
+  list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  list.InsertColumn(0, u"詞彙", LVCFMT_LEFT, 100);
+  for (const char16_t* w : {u"a", u"b"}) list.InsertItem(0, w);
+  list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  QWidget* widget = widgetOf(list.m_hWnd);
+  ASSERT_NE(widget, nullptr);
+  widget->resize(200, 100);
+  const QImage image = widget->grab().toImage();
+  const QColor highlight = widget->palette().color(QPalette::Active, QPalette::Highlight);
+  auto rowHas = [&](int row) {
+    auto* tree = static_cast<QTreeView*>(widget);
+    const QRect rect = tree->visualRect(tree->model()->index(row, 0));
+    const QPoint at = tree->viewport()->mapTo(widget, rect.center() + QPoint(rect.width() / 4, 0));
+    return QColor(image.pixel(at)) == highlight;
+  };
+  EXPECT_TRUE(rowHas(0));
+  EXPECT_FALSE(rowHas(1));
   dialog.DestroyWindow();
 }
 
