@@ -22,6 +22,13 @@ function(kv_test name)
   cmake_parse_arguments(T "" "" "LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE kvtest_main kvplatform GTest::gtest ${T_LIBS})
+  if(KV_SANITIZE)
+    # Test sources are most of the sanitizer build's compile time (GoogleTest
+    # under ASan at -O2 with full debug information); line tables and -O1
+    # are what the sanitizers' reports need, and the code under test keeps
+    # its own flags.
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
   if(T_PROPERTIES)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
   else()

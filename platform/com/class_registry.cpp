@@ -4,31 +4,13 @@
 #include <vector>
 
 #include "platform/win32/error.h"
+#include "platform/win32/reg_key.h"
 #include "platform/win32/registry.h"
 
 namespace kv::com::classes {
-namespace {
-
-// A key handle closed on scope exit.
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (key_) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* put() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-}  // namespace
 
 std::optional<std::u16string> readDefault(std::u16string_view path) {
-  Key key;
+  kv::win32::UniqueRegKey key;
   std::u16string subKey(path);
   if (RegOpenKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
     return std::nullopt;
@@ -54,7 +36,7 @@ std::optional<std::u16string> readDefault(std::u16string_view path) {
 }
 
 bool writeValue(std::u16string_view path, std::u16string_view name, std::u16string_view value) {
-  Key key;
+  kv::win32::UniqueRegKey key;
   std::u16string subKey(path);
   if (RegCreateKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                       key.put(), nullptr) != ERROR_SUCCESS)
@@ -67,7 +49,7 @@ bool writeValue(std::u16string_view path, std::u16string_view name, std::u16stri
 }
 
 bool createKey(std::u16string_view path) {
-  Key key;
+  kv::win32::UniqueRegKey key;
   std::u16string subKey(path);
   return RegCreateKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                          key.put(), nullptr) == ERROR_SUCCESS;

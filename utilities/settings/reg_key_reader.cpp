@@ -5,27 +5,12 @@
 
 #include "platform/win32/error.h"
 #include "platform/win32/paths.h"
+#include "platform/win32/reg_key.h"
 #include "platform/win32/special_folders.h"
 #include "shared/path_helpers.h"
 #include "utilities/settings/ini_file.h"
 
 namespace {
-
-// A closed key on every way out.
-class KeyHandle {
- public:
-  KeyHandle() = default;
-  ~KeyHandle() {
-    if (key_) RegCloseKey(key_);
-  }
-  KeyHandle(const KeyHandle&) = delete;
-  KeyHandle& operator=(const KeyHandle&) = delete;
-  PHKEY put() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 std::u16string joinPath(std::u16string_view folder, std::u16string_view name) {
   std::u16string path(folder);
@@ -51,7 +36,7 @@ BOOL CRegKeyReader::ReadString(std::u16string_view name, std::u16string& output,
                                DWORD sizeBytes) {
   output.clear();
   BOOL read = FALSE;
-  KeyHandle key;
+  kv::win32::UniqueRegKey key;
   const std::u16string path = KeyPath();
   if (RegOpenKeyExW(root_, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
     // One unit more than the data can fill, so the text always ends.
@@ -71,7 +56,7 @@ BOOL CRegKeyReader::ReadString(std::u16string_view name, std::u16string& output,
 }
 
 BOOL CRegKeyReader::WriteString(std::u16string_view name, std::u16string_view text) {
-  KeyHandle key;
+  kv::win32::UniqueRegKey key;
   const std::u16string path = KeyPath();
   if (RegOpenKeyExW(root_, path.c_str(), 0, KEY_WRITE, key.put()) != ERROR_SUCCESS) {
     CreateSectionKey();
@@ -84,10 +69,10 @@ BOOL CRegKeyReader::WriteString(std::u16string_view name, std::u16string_view te
 
 BOOL CRegKeyReader::CreateKey(std::u16string_view rootPath, std::u16string_view section) {
   if (rootPath.empty() || section.empty()) return FALSE;
-  KeyHandle parent;
+  kv::win32::UniqueRegKey parent;
   const std::u16string parentPath(rootPath);
   if (RegOpenKeyExW(root_, parentPath.c_str(), 0, KEY_READ, parent.put()) != ERROR_SUCCESS) return FALSE;
-  KeyHandle child;
+  kv::win32::UniqueRegKey child;
   const std::u16string childPath(section);
   return RegCreateKeyExW(parent.get(), childPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                          child.put(), nullptr) == ERROR_SUCCESS;

@@ -4,6 +4,7 @@
 #include "platform/ui/core/resources.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/error.h"
+#include "platform/win32/reg_key.h"
 #include "platform/win32/text.h"
 #include "shared/cmd_line_args.h"
 #include "utilities/common/program_icon.h"
@@ -15,24 +16,6 @@ constexpr DWORD kLanguageBytes = 520;
 constexpr DWORD kValueBytes = 255;
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-
-// A closed key on every way out.
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (key_) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  bool open(HKEY root, const std::u16string& path, REGSAM access) {
-    return RegOpenKeyExW(root, path.c_str(), 0, access, &key_) == ERROR_SUCCESS;
-  }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // A string value of at most `bytes` bytes; false when missing or too long.
 bool readValue(HKEY key, const char16_t* name, DWORD bytes, std::u16string& out) {
@@ -183,7 +166,7 @@ void CTTSSetDefDlg::Message(const char16_t* text) {
 }
 
 void CTTSSetDefDlg::EnumVoiceTokens(const std::u16string& tokensPath) {
-  Key tokens;
+  kv::win32::UniqueRegKey tokens;
   if (!tokens.open(HKEY_LOCAL_MACHINE, tokensPath, KEY_READ)) return;
   for (DWORD index = 0;; ++index) {
     WCHAR name[256] = {};
@@ -212,7 +195,7 @@ VoiceAttributes CTTSSetDefDlg::ReadVoiceAttributes(HKEY attributes, const std::u
 
 bool CTTSSetDefDlg::TokenMatches(const std::u16string& tokensPath, const std::u16string& token, bool male,
                                  VoiceAttributes* attributes) const {
-  Key key;
+  kv::win32::UniqueRegKey key;
   const std::u16string path = attributesPath(tokensPath, token);
   if (!key.open(HKEY_LOCAL_MACHINE, path, KEY_READ)) return false;
   const VoiceAttributes voice = ReadVoiceAttributes(key.get(), path);
@@ -288,7 +271,7 @@ BOOL CTTSSetDefDlg::WriteDefaultVoice(CComboBox& list, int index, const std::u16
                                       const std::u16string& valueName, const std::u16string& tokensPath) {
   if (list.GetCurSel() < 0 || index < 0 || index >= list.GetCount()) return TRUE;
   const std::u16string token = list.GetLBText(index);
-  Key key;
+  kv::win32::UniqueRegKey key;
   const std::u16string path = attributesPath(tokensPath, token);
   if (!key.open(HKEY_LOCAL_MACHINE, path, KEY_READ)) {
     if (flags_.verbose) Message(u"Open fail");

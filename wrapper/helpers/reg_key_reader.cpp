@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/error.h"
+#include "platform/win32/reg_key.h"
 
 namespace {
 
@@ -13,22 +14,6 @@ std::u16string keyPath(std::u16string_view rootPath, std::u16string_view section
   path += section;
   return path;
 }
-
-// A closed key on every way out.
-class KeyHandle {
- public:
-  KeyHandle() = default;
-  ~KeyHandle() {
-    if (key_) RegCloseKey(key_);
-  }
-  KeyHandle(const KeyHandle&) = delete;
-  KeyHandle& operator=(const KeyHandle&) = delete;
-  PHKEY put() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // The leading decimal number of a text, as the C library reads it; clamped
 // to the range of int.
@@ -56,7 +41,7 @@ bool CRegKeyReader::ReadString(std::u16string_view name, std::u16string& output,
                                DWORD sizeBytes) {
   output.clear();
   bool read = false;
-  KeyHandle key;
+  kv::win32::UniqueRegKey key;
   const std::u16string path = keyPath(RootPath(), SectionPath());
   if (RegOpenKeyExW(m_root, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
     std::vector<WCHAR> buffer(sizeBytes / sizeof(WCHAR) + 1, 0);
@@ -90,11 +75,11 @@ bool CRegKeyReader::ReadBool(std::u16string_view name, bool defaultValue) {
 
 bool CRegKeyReader::CreateKey(std::u16string_view rootPath, std::u16string_view section) {
   if (rootPath.empty() || section.empty()) return false;
-  KeyHandle parent;
+  kv::win32::UniqueRegKey parent;
   const std::u16string parentPath(rootPath);
   if (RegOpenKeyExW(m_root, parentPath.c_str(), 0, KEY_READ | KEY_CREATE_SUB_KEY, parent.put()) != ERROR_SUCCESS)
     return false;
-  KeyHandle child;
+  kv::win32::UniqueRegKey child;
   const std::u16string childPath(section);
   return RegCreateKeyExW(parent.get(), childPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
                          child.put(), nullptr) == ERROR_SUCCESS;
