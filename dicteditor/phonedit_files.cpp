@@ -10,8 +10,8 @@
 #include "platform/win32/special_folders.h"
 #include "platform/win32/text.h"
 #include "shared/path_helpers.h"
-#include "shared/special_win_folders.h"
 #include "shared/text_file.h"
+#include "shared/win_folders.h"
 
 namespace {
 

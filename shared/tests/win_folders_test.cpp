@@ -1,4 +1,4 @@
-#include "shared/special_win_folders.h"
+#include "shared/win_folders.h"
 
 #include <gtest/gtest.h>
 

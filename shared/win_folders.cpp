@@ -1,4 +1,4 @@
-#include "shared/special_win_folders.h"
+#include "shared/win_folders.h"
 
 #include "platform/win32/error.h"
 #include "platform/win32/special_folders.h"
